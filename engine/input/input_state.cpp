@@ -1,0 +1,50 @@
+#include "engine/input/input_state.h"
+
+#include <algorithm>
+
+#include "engine/scene/world.h"
+
+namespace engine {
+
+void InputState::BeginFrame() {
+    m_keysDown.fill(false);
+    m_keysUp.fill(false);
+    m_buttonsDown.fill(false);
+    m_pointerDown = m_pointerUp = false;
+    m_scroll = 0.0f;
+    m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
+                                   [](const Touch& t) {
+                                       return t.Phase == TouchPhase::Ended || t.Phase == TouchPhase::Canceled;
+                                   }),
+                    m_touches.end());
+    for (Touch& t : m_touches) {
+        t.Phase = TouchPhase::Stationary;
+        t.DeltaPosition = Vector2(0.0f);
+    }
+}
+
+void InputState::SetKey(Key key, bool held) {
+    int i = static_cast<int>(key);
+    if (held && !m_keys[i]) m_keysDown[i] = true;
+    if (!held && m_keys[i]) m_keysUp[i] = true;
+    m_keys[i] = held;
+}
+
+void InputState::SetPointer(const Vector2& position, bool pressed) {
+    m_pointerPosition = position;
+    if (pressed && !m_pointerPressed) m_pointerDown = true;
+    if (!pressed && m_pointerPressed) m_pointerUp = true;
+    m_pointerPressed = pressed;
+}
+
+void InputState::SetGamepadButton(GamepadButton button, bool held) {
+    int i = static_cast<int>(button);
+    if (held && !m_buttons[i]) m_buttonsDown[i] = true;
+    m_buttons[i] = held;
+}
+
+const InputState& Input::State() {
+    return World::Current()->GetInput();
+}
+
+}  // namespace engine

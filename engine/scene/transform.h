@@ -1,0 +1,97 @@
+#pragma once
+// Placement of a GameObject: local position, rotation and scale under an optional parent. The transform
+// owns the child objects; sibling order is the hierarchy order used by every child lookup.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/math.h"
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { World, Self };
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : m_gameObject(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject* GetGameObject() const { return m_gameObject; }
+
+    // Local placement, relative to the parent.
+    const Vector3& GetLocalPosition() const { return m_localPosition; }
+    void SetLocalPosition(const Vector3& p) { m_localPosition = p; }
+    const Quaternion& GetLocalRotation() const { return m_localRotation; }
+    void SetLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
+    const Vector3& GetLocalScale() const { return m_localScale; }
+    void SetLocalScale(const Vector3& s) { m_localScale = s; }
+    Vector3 GetLocalEulerAngles() const { return Math::ToEuler(m_localRotation); }
+    void SetLocalEulerAngles(const Vector3& e) { m_localRotation = Math::Euler(e); }
+
+    // World placement.
+    Vector3 GetPosition() const;
+    void SetPosition(const Vector3& p);
+    Quaternion GetRotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 GetEulerAngles() const { return Math::ToEuler(GetRotation()); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Math::Euler(e)); }
+    // World scale, ignoring shear.
+    Vector3 GetLossyScale() const;
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 Forward() const { return GetRotation() * Math::Forward; }
+    Vector3 Up() const { return GetRotation() * Math::Up; }
+    Vector3 Right() const { return GetRotation() * Math::Right; }
+    void SetForward(const Vector3& f) { SetRotation(Math::LookRotation(f, Math::Up)); }
+
+    Matrix4 LocalToWorldMatrix() const;
+    Matrix4 WorldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    // Rotation only.
+    Vector3 TransformDirection(const Vector3& d) const { return GetRotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(GetRotation()) * d; }
+    // Rotation and scale.
+    Vector3 TransformVector(const Vector3& v) const;
+    Vector3 InverseTransformVector(const Vector3& v) const;
+
+    void Translate(const Vector3& delta, Space space = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+    // Turns forward toward the target point.
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Math::Up);
+
+    // Hierarchy.
+    Transform* GetParent() const { return m_parent; }
+    Transform* Root();
+    // Moves this object under `parent` (null: to the scene root). With worldPositionStays the world
+    // placement is kept, otherwise the local values are. A template stays out of the scene.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const;
+    // Descendant by slash-separated path of names ("Body/Wheels/FL"); first match in hierarchy order.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    bool IsChildOf(const Transform* ancestor) const;
+    void DetachChildren();
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* m_gameObject;
+    Transform* m_parent = nullptr;
+    std::vector<std::unique_ptr<GameObject>> m_children;
+    Vector3 m_localPosition{0.0f};
+    Quaternion m_localRotation{1, 0, 0, 0};
+    Vector3 m_localScale{1.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#include "core/state_manager.h"
+
+#include "engine/scene/log.h"
+
+namespace Vosk::Core {
+
+void StateManager::Awake() {
+    SingletonMB::Awake();
+    m_ids = IdList::Load("StateIds");
+    if (!m_ids) engine::Log::Error("StateIds file not found in Resources");
+}
+
+void StateManager::ChangeState(const std::string& stateId) {
+    if (!m_ids || !m_ids->Exists(stateId)) {
+        engine::Log::Error("[StateManager] Unknown State Id : " + stateId);
+        return;
+    }
+    m_previousState = m_currentState;
+    m_currentState = stateId;
+    OnStateChanged.Invoke(stateId);
+}
+
+void StateManager::RollbackState() { ChangeState(m_previousState); }
+
+}  // namespace Vosk::Core

@@ -20,6 +20,8 @@ void StateManager::ChangeState(const std::string& stateId) {
     OnStateChanged.Invoke(stateId);
 }
 
-void StateManager::RollbackState() { ChangeState(m_previousState); }
+void StateManager::RollbackState() {
+    ChangeState(m_previousState);
+}
 
 }  // namespace Vosk::Core

@@ -152,6 +152,15 @@ TEST_F(PoolTest, MissingIdListIsReportedAndRegistersNothing) {
     EXPECT_EQ(go->GetTransform()->ChildCount(), 0);
 }
 
+TEST_F(PoolTest, AuthoredIdListNamesEveryPooledKind) {
+    engine::World game;  // the real content directory
+    auto ids = Vosk::Core::IdList::Load("PoolIds");
+    ASSERT_TRUE(ids);
+    for (const char* id : {"bonus_heal", "bonus_size", "bonus_gun", "bonus_ball", "bonus_random",
+                           "gun_bullet", "wrecking_ball", "car_wheel", "car_part", "explosion_projector"})
+        EXPECT_TRUE(ids->Exists(id)) << id;
+}
+
 TEST_F(PoolTest, CopiesDestroyedElsewhereAreSkipped) {
     Pool* pool = MakePool({{MakeTemplate("Bullet", "bullet"), 2}});
     World().DestroyImmediate(pool->GetTransform()->GetChild(0)->GetGameObject());

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (saveFile && !derby::app::WriteSaveFile(*saveFile, world.GetPrefs())) exitCode = 1;
 
-    const auto* states = Vosk::Core::StateManager::Instance();
+    const Vosk::Core::StateManager* states = scene.States;
     nlohmann::ordered_json summary = {
         {"frames", options.Frames},
         {"game_time", world.GetTime().GameTime},
@@ -162,7 +162,6 @@ int main(int argc, char** argv) {
         {"seed", options.Seed},
         {"save_version", world.GetPrefs().GetString(Vosk::Core::SaveManager::c_versionKey, "")},
     };
-    (void)scene;
     std::cout << summary.dump() << std::endl;
     return exitCode;
 }

@@ -4,6 +4,8 @@
 // save is kept as "<file>.bak". A damaged save is reported, moved aside as "<file>.damaged" (never
 // overwritten) and the backup, or an empty store, is used instead.
 #include <unistd.h>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +25,12 @@ namespace detail {
 // False when the file exists but is not a save; `found` tells whether there was a file at all.
 inline bool ReadSaveInto(const std::filesystem::path& file, engine::Prefs& prefs, bool& found) {
     found = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
     found = true;
+    // A save that exists but cannot be read is treated like a damaged one: set aside, never overwritten.
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
@@ -33,7 +38,9 @@ inline bool ReadSaveInto(const std::filesystem::path& file, engine::Prefs& prefs
     engine::Prefs loaded;
     for (const auto& [key, value] : json.items()) {
         if (value.is_number_integer()) {
-            loaded.SetInt(key, value.get<int>());
+            const long long number = value.get<long long>();
+            if (number < INT_MIN || number > INT_MAX) return false;
+            loaded.SetInt(key, static_cast<int>(number));
         } else if (value.is_number_float()) {
             loaded.SetFloat(key, value.get<float>());
         } else if (value.is_string()) {
@@ -79,6 +86,11 @@ inline void LoadSaveFile(const std::filesystem::path& file, engine::Prefs& prefs
 inline bool WriteSaveFile(const std::filesystem::path& file, const engine::Prefs& prefs) {
     nlohmann::json json = nlohmann::json::object();
     for (const auto& [key, value] : prefs.Values()) {
+        // JSON has no NaN or infinity; such a value would make the whole file unreadable.
+        if (const float* f = std::get_if<float>(&value); f && !std::isfinite(*f)) {
+            engine::Log::Warning("Save key '" + key + "' holds a non-finite number; not saved");
+            continue;
+        }
         std::visit([&](const auto& v) { json[key] = v; }, value);
     }
     const std::string text = json.dump(2) + "\n";

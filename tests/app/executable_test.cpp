@@ -145,6 +145,20 @@ TEST_F(ExecutableTest, DamagedSaveIsKeptAsideAndReported) {
     EXPECT_EQ(ReadSave().GetString("v"), "1.0");
 }
 
+TEST_F(ExecutableTest, DamagedSaveFallsBackToThePreviousVersion) {
+    fs::create_directories(DataDir());
+    engine::Prefs progress;
+    progress.SetString("v", "1.0");
+    progress.SetInt("HighScore", 42);
+    WriteSave(progress);
+    WriteSave(progress);  // the second write keeps the first as the previous version
+    std::ofstream(SaveFile(), std::ios::trunc) << "[1, 2";
+    RunResult r = RunGame();
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("previous save"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadSave().GetInt("HighScore", -1), 42);
+}
+
 TEST_F(ExecutableTest, PlainRunPlaysHeadlessAndSavesInTheUserDataDirectory) {
     const fs::path xdg = m_dir / "xdg";
     RunResult r = Run({}, {{"XDG_DATA_HOME", xdg.string()}, {"HOME", (m_dir / "home").string()}});

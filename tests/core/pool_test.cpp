@@ -19,6 +19,18 @@ public:
     void PoolRelease() override { ++Releases; }
 };
 
+// Returns itself to the pool from its own Update, as a spent bullet does.
+class SelfReturning : public engine::ComponentOf<SelfReturning, Poolable> {
+public:
+    int Updates = 0;
+
+protected:
+    void Update() override {
+        ++Updates;
+        Pool::Instance()->PoolObject(this);
+    }
+};
+
 class PoolTest : public derby::test::WorldTest {
 protected:
     PoolTest() { World().GetResources().AddText("PoolIds", R"(["bullet", "wheel"])"); }
@@ -159,6 +171,23 @@ TEST_F(PoolTest, AuthoredIdListNamesEveryPooledKind) {
     for (const char* id : {"bonus_heal", "bonus_size", "bonus_gun", "bonus_ball", "bonus_random",
                            "gun_bullet", "wrecking_ball", "car_wheel", "car_part", "explosion_projector"})
         EXPECT_TRUE(ids->Exists(id)) << id;
+}
+
+TEST_F(PoolTest, ObjectReturningItselfDuringUpdateIsParkedAndReused) {
+    auto root = std::make_unique<engine::GameObject>("Shot");
+    root->SetActive(false);
+    root->AddComponent<SelfReturning>()->m_poolId = "bullet";
+    Poolable* shotTemplate = root->GetComponent<Poolable>();
+    World().RegisterTemplate("Shot", std::move(root));
+    Pool* pool = MakePool({{shotTemplate, 2}});
+    auto* a = static_cast<SelfReturning*>(pool->GetObject("bullet"));
+    auto* b = static_cast<SelfReturning*>(pool->GetObject("bullet"));
+    StepFrames(3);
+    EXPECT_EQ(a->Updates, 1);
+    EXPECT_EQ(b->Updates, 1);
+    EXPECT_EQ(pool->CountPooled("bullet"), 2);
+    EXPECT_FALSE(a->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(pool->GetObject("bullet"), a) << "the oldest idle copy goes out first";
 }
 
 TEST_F(PoolTest, CopiesDestroyedElsewhereAreSkipped) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/min_max.h"
+#include "core/types/min_max.h"
 
 // One row of the position table; rows are kept in ascending order of Position.
 struct CoinsPerPosition {

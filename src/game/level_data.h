@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/min_max.h"
+#include "core/types/min_max.h"
 
 class Arena;
 

@@ -66,7 +66,9 @@ TEST_F(ProgressionTest, StatsOfACarNeverOwnedStartAtItsBaseLevels) {
         EXPECT_EQ(m_progression->GetSpeed("car_city"), c.expected);
         EXPECT_EQ(Prefs().GetInt("speed_car_city", -9), c.expected);
         // The first read of a car without a stored speed writes all three of its stats.
-        if (c.storedSpeed < 0) EXPECT_EQ(Prefs().GetInt("steer_car_city", -9), 4);
+        if (c.storedSpeed < 0) {
+            EXPECT_EQ(Prefs().GetInt("steer_car_city", -9), 4);
+        }
         EXPECT_EQ(m_inventory->GetItemState("car_city"), InventoryItemState::NONE);
     }
 }

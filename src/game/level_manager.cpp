@@ -1,5 +1,6 @@
 #include "game/level_manager.h"
 
+#include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
@@ -69,4 +70,16 @@ void LevelManager::Clean() {
     }
     m_currentArenaObject.Reset();
     m_currentArena.Reset();
+
+    // Pooled objects parked under this manager during a match (explosion decals) go back to the pool.
+    const auto pooled = GetComponentsInChildren<Vosk::Tools::Pool::Poolable>();
+    if (pooled.empty()) return;
+    Vosk::Tools::Pool::Pool* pool = Vosk::Tools::Pool::Pool::Instance();
+    if (!pool) engine::Log::Warning("[LevelManager] No Pool in the scene; pooled objects are destroyed");
+    for (Vosk::Tools::Pool::Poolable* object : pooled) {
+        if (pool)
+            pool->PoolObject(object);
+        else
+            engine::Destroy(object->GetGameObject());
+    }
 }

@@ -24,7 +24,8 @@ public:
     // template's own position. A missing arena template is reported and leaves no arena.
     void Init();
     // Removes the placed arena (with everything parented under it) and returns every active pooled object
-    // under this manager's object (explosion decals) to the pool.
+    // under this manager's object (explosion decals) to the pool, in scene order; without a pool they are
+    // destroyed.
     void Clean();
     // Description of a level number (-1: the saved level); the list wraps around, so with 12 entries
     // level 13 plays entry 0. Null (reported) when the list is empty.

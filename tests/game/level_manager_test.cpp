@@ -1,5 +1,7 @@
 #include "game/level_manager.h"
 
+#include "core/pool/pool.h"
+
 #include <gtest/gtest.h>
 
 #include "meta_fixture.h"
@@ -162,6 +164,40 @@ TEST_F(LevelManagerTest, ArenaHandsItsOutsideSceneryToTheStaticBatcher) {
     m_levels->Init();
     StepFrame();
     EXPECT_EQ(batched, std::vector<std::string>{"arena_bowl/Outside"});
+}
+
+TEST_F(LevelManagerTest, CleanReturnsPooledObjectsUnderTheManagerToThePool) {
+    using Vosk::Tools::Pool::Pool;
+    using Vosk::Tools::Pool::Poolable;
+    World().GetResources().AddText("PoolIds", R"(["explosion_projector"])");
+    auto decalTemplate = std::make_unique<engine::GameObject>("Decal");
+    decalTemplate->SetActive(false);
+    decalTemplate->AddComponent<Poolable>()->m_poolId = "explosion_projector";
+    Poolable* templatePoolable = decalTemplate->GetComponent<Poolable>();
+    World().RegisterTemplate("Decal", std::move(decalTemplate));
+    Pool* pool = World().CreateGameObject("Pool")->AddComponent<Pool>();
+    pool->RegisterObject(templatePoolable, 2);
+
+    UseLevels({"arena_bowl"});
+    m_levels->Init();
+    // Two decals left by explosions under the level manager, one still idle elsewhere.
+    for (int i = 0; i < 2; ++i)
+        pool->GetObject("explosion_projector")->GetTransform()->SetParent(m_managers->GetTransform(), true);
+    ASSERT_EQ(pool->CountPooled("explosion_projector"), 0);
+    Poolable* elsewhere = pool->GetObject("explosion_projector");  // a new clone, in use by someone else
+    m_levels->Clean();
+    EXPECT_EQ(pool->CountPooled("explosion_projector"), 2);
+    EXPECT_TRUE(m_managers->GetComponentsInChildren<Poolable>().empty());
+    EXPECT_TRUE(elsewhere->GetGameObject()->ActiveSelf());
+
+    // Without a pool the leftovers are destroyed rather than left lying in the next level.
+    elsewhere->GetTransform()->SetParent(m_managers->GetTransform(), true);
+    engine::Ref<Poolable> leftover(elsewhere);
+    engine::DestroyImmediate(pool->GetGameObject());
+    m_levels->Clean();
+    StepFrame();
+    EXPECT_FALSE(leftover);
+    EXPECT_TRUE(m_log.Contains(engine::LogLevel::Warning, "[LevelManager] No Pool in the scene"));
 }
 
 }  // namespace

@@ -24,22 +24,28 @@ LevelManager::LevelPtr LevelManager::PickLevel(int level) const {
         engine::Log::Error("[LevelManager] The level list is empty");
         return nullptr;
     }
-    if (level == -1) level = SavedLevel();
+    return EntryFor(level == -1 ? SavedLevel() : level);
+}
+
+LevelManager::LevelPtr LevelManager::EntryFor(long long level) const {
     // Floored modulo: level numbers below 1 (only reachable by forcing the saved level) still land on an
     // entry of the list instead of outside it.
     const long long n = static_cast<long long>(m_levels.size());
-    long long index = (static_cast<long long>(level) - 1) % n;
+    long long index = (level - 1) % n;
     if (index < 0) index += n;
     return m_levels[static_cast<size_t>(index)];
 }
 
 int LevelManager::GetNextArenaRanksToGo() const {
-    const int level = SavedLevel();
-    LevelPtr current = PickLevel(level);
-    if (!current) return 200;
+    if (m_levels.empty()) {
+        engine::Log::Error("[LevelManager] The level list is empty");
+        return 200;
+    }
+    // 64-bit level numbers: counting ahead of a huge saved level must not overflow.
+    const long long level = SavedLevel();
+    const std::string& arena = EntryFor(level)->Arena;
     for (int k = 1; k < 200; ++k) {
-        LevelPtr next = PickLevel(level + k);
-        if (next->Arena != current->Arena) return k;
+        if (EntryFor(level + k)->Arena != arena) return k;
     }
     return 200;
 }

@@ -42,6 +42,8 @@ protected:
 
 private:
     static int SavedLevel();
+    // Entry of a level number, wrapping around the list; the list must not be empty.
+    LevelPtr EntryFor(long long level) const;
 
     std::vector<LevelPtr> m_levels;
     LevelPtr m_currentLevel;

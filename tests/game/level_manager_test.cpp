@@ -1,5 +1,7 @@
 #include "game/level_manager.h"
 
+#include <climits>
+
 #include "core/pool/pool.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,26 @@ TEST_F(LevelManagerTest, RanksToGoCountLevelsUntilTheArenaChanges) {
         m_save->ForceLevel(c.savedLevel);
         EXPECT_EQ(m_levels->GetNextArenaRanksToGo(), c.expected) << c.name;
     }
+}
+
+TEST_F(LevelManagerTest, ShippedContentIsLoadedWhenTheManagersAreCreated) {
+    ASSERT_GE(m_levels->Levels().size(), 12u);
+    EXPECT_EQ(m_levels->GetNextArenaRanksToGo(), 3);  // three levels in the first arena
+    m_levels->Init();
+    ASSERT_NE(m_levels->GetArena(), nullptr);
+    EXPECT_EQ(m_levels->GetLevel()->GetArenaTemplate(),
+              World().GetTemplate("arena_bowl")->GetComponent<Arena>());
+    EXPECT_EQ(m_levels->GetLevel()->OpponentsCount, 5);
+
+    EXPECT_EQ(m_progression->GetEquipedCar(), "car_rally");
+    EXPECT_EQ(m_progression->GetSpeed(), 1);
+    EXPECT_EQ(m_progression->GetCoinsPerPosition(1), 500);
+    EXPECT_EQ(m_inventory->GetItems("car").size(), 6u);
+    auto rally = std::dynamic_pointer_cast<CarStats>(m_inventory->GetItem("car_rally"));
+    ASSERT_NE(rally, nullptr);
+    EXPECT_EQ(rally->GetTemplate(), nullptr);  // car models are registered by the scene builder
+    World().RegisterTemplate("car_rally", std::make_unique<engine::GameObject>("car_rally"));
+    EXPECT_EQ(rally->GetTemplate(), World().GetTemplate("car_rally"));
 }
 
 TEST_F(LevelManagerTest, InitTwiceLeavesOneArenaAndCleanRemovesIt) {

@@ -46,7 +46,7 @@ DependencyStatus FirebaseSdk::Check() const {
 
 void FirebaseSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onComplete) {
     std::lock_guard lock(m_taskMutex);
-    if (m_worker.joinable()) m_worker.join();
+    JoinWorker();
     m_worker = std::thread([this, onComplete = std::move(onComplete)] {
         const DependencyStatus status = Check();
         if (status == DependencyStatus::Available) {
@@ -61,7 +61,17 @@ void FirebaseSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStat
 
 void FirebaseSdk::WaitForPendingTasks() {
     std::lock_guard lock(m_taskMutex);
-    if (m_worker.joinable()) m_worker.join();
+    JoinWorker();
+}
+
+void FirebaseSdk::JoinWorker() {
+    if (!m_worker.joinable()) return;
+    // The completion itself may drop the last owner of this SDK: a thread cannot join itself.
+    if (m_worker.get_id() == std::this_thread::get_id()) {
+        m_worker.detach();
+        return;
+    }
+    m_worker.join();
 }
 
 std::shared_ptr<const FirebaseApp> FirebaseSdk::DefaultInstance() const {

@@ -66,6 +66,8 @@ public:
 
 private:
     DependencyStatus Check() const;
+    // Joins the worker (m_taskMutex held); from the worker itself, lets it finish detached.
+    void JoinWorker();
 
     ServiceSettings m_settings;
     Outbox m_outbox;

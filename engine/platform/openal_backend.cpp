@@ -89,8 +89,8 @@ struct OpenALBackend::Impl {
             Device = nullptr;
             return false;
         }
-        const ALCchar* spec = alcGetString(Device, ALC_DEVICE_SPECIFIER);
-        DeviceName = spec ? spec : "default";
+        const ALCchar* specifier = alcGetString(Device, ALC_DEVICE_SPECIFIER);
+        DeviceName = specifier ? specifier : "default";
         ALCint rate = 0;
         alcGetIntegerv(Device, ALC_FREQUENCY, 1, &rate);
         Rate = rate;

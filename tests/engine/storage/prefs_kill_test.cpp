@@ -1,0 +1,146 @@
+// A child process saves preferences in a loop and is killed (SIGKILL) at random moments; after every
+// kill the file on disk must load and hold one complete save: the last one the child finished, or the one
+// it was in the middle of.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "engine/scene/log.h"
+#include "engine/scene/random.h"
+#include "engine/storage/prefs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using derby::test::TempDir;
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::Prefs;
+namespace fs = std::filesystem;
+
+constexpr int c_kills = 250;
+constexpr int c_keysPerSave = 16;
+
+// Messages from the child, one per pipe write (atomic below PIPE_BUF).
+struct Progress {
+    int32_t Kind;  // 0: about to save Counter, 1: saved Counter
+    int32_t Counter;
+};
+
+// The child's loop: every save rewrites the whole store with one counter value, so any mix of two saves
+// shows up as keys disagreeing. The string grows and shrinks so the file size changes from save to save.
+[[noreturn]] void SaveForever(const fs::path& file, int progressFd) {
+    Prefs prefs(file);
+    int counter = prefs.GetInt("Counter", 0);
+    for (;;) {
+        ++counter;
+        prefs.DeleteAll();
+        prefs.SetInt("Counter", counter);
+        for (int k = 0; k < 1 + counter % c_keysPerSave; ++k)
+            prefs.SetInt("Key" + std::to_string(k), counter);
+        prefs.SetString("Text", std::to_string(counter) + std::string(counter % 997, 'x'));
+        prefs.SetFloat("Half", counter * 0.5f);
+        Progress started{0, counter};
+        if (::write(progressFd, &started, sizeof started) != sizeof started) ::_exit(3);
+        if (!prefs.Save()) ::_exit(2);
+        Progress saved{1, counter};
+        if (::write(progressFd, &saved, sizeof saved) != sizeof saved) ::_exit(3);
+    }
+}
+
+// Checks that `prefs` holds one complete save and returns its counter (0 for an empty store).
+int CheckConsistent(const Prefs& prefs, const std::string& what) {
+    if (prefs.Values().empty()) return 0;
+    const int counter = prefs.GetInt("Counter", -1);
+    EXPECT_GT(counter, 0) << what;
+    EXPECT_EQ(prefs.Values().size(), size_t(3 + 1 + counter % c_keysPerSave))
+        << what << " counter " << counter;
+    for (int k = 0; k < 1 + counter % c_keysPerSave; ++k)
+        EXPECT_EQ(prefs.GetInt("Key" + std::to_string(k), -1), counter) << what << " key " << k;
+    EXPECT_EQ(prefs.GetString("Text"), std::to_string(counter) + std::string(counter % 997, 'x')) << what;
+    EXPECT_EQ(prefs.GetFloat("Half", -1.0f), counter * 0.5f) << what;
+    return counter;
+}
+
+TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    engine::RandomGenerator random(20261223);
+    int lastSaved = 0;    // highest counter the child reported as saved
+    int lastStarted = 0;  // highest counter the child began to save
+    int killsDuringSaves = 0;
+    const auto begin = std::chrono::steady_clock::now();
+
+    for (int kill = 0; kill < c_kills; ++kill) {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            SaveForever(file, fds[1]);
+        }
+        ::close(fds[1]);
+        // 0.2 to 6 ms: from before the child's first save to a few saves in.
+        timespec pause{0, static_cast<long>(random.Range(200, 6000)) * 1000L};
+        ::nanosleep(&pause, nullptr);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+
+        Progress message{};
+        bool midSave = false;
+        while (::read(fds[0], &message, sizeof message) == sizeof message) {
+            if (message.Kind == 0) {
+                lastStarted = message.Counter;
+                midSave = true;
+            } else {
+                lastSaved = message.Counter;
+                midSave = false;
+            }
+        }
+        ::close(fds[0]);
+        killsDuringSaves += midSave ? 1 : 0;
+
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        LogCapture log;
+        Prefs current(file);
+        const int counter = CheckConsistent(current, "file");
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+        if (lastSaved > 0) {
+            EXPECT_EQ(current.LoadedFrom(), Prefs::Origin::File);
+        }
+        EXPECT_GE(counter, lastSaved);
+        EXPECT_LE(counter, lastStarted);
+        // The previous version is whole too, and older.
+        const fs::path previous = Prefs::Companion(file, Prefs::c_previousSuffix);
+        if (fs::exists(previous)) {
+            Prefs older(previous);
+            EXPECT_EQ(older.LoadedFrom(), Prefs::Origin::File);
+            EXPECT_LT(CheckConsistent(older, "previous"), counter);
+        }
+        ASSERT_FALSE(fs::exists(Prefs::Companion(file, Prefs::c_damagedSuffix)));
+        if (HasFailure()) break;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    RecordProperty("Kills", c_kills);
+    RecordProperty("KillsDuringSaves", killsDuringSaves);
+    RecordProperty("Saves", lastSaved);
+    std::printf("[ prefs kill ] %d kills (%d in the middle of a save), %d saves, %.2f s\n", c_kills,
+                killsDuringSaves, lastSaved, seconds);
+    // The test means something only if the child really saved, and was often caught mid-save.
+    EXPECT_GT(lastSaved, c_kills);
+    EXPECT_GT(killsDuringSaves, c_kills / 2);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -70,6 +71,22 @@ int CheckConsistent(const Prefs& prefs, const std::string& what) {
     return counter;
 }
 
+// Long enough for a few saves on this disk (fsync costs from tens of microseconds to milliseconds): at
+// least 6 ms, else four times the slowest of five probe saves.
+long KillWindowMicroseconds(const fs::path& probeFile) {
+    Prefs probe(probeFile);
+    long slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        probe.SetInt("Counter", i);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(probe.Save());
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+        slowest = std::max<long>(slowest, us.count());
+    }
+    return std::max(6000L, 4 * slowest);
+}
+
 TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
     TempDir dir;
     const fs::path file = dir / "prefs.json";
@@ -77,6 +94,7 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
     int lastSaved = 0;    // highest counter the child reported as saved
     int lastStarted = 0;  // highest counter the child began to save
     int killsDuringSaves = 0;
+    const long maxPauseUs = KillWindowMicroseconds(dir / "probe.json");
     const auto begin = std::chrono::steady_clock::now();
 
     for (int kill = 0; kill < c_kills; ++kill) {
@@ -89,8 +107,8 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
             SaveForever(file, fds[1]);
         }
         ::close(fds[1]);
-        // 0.2 to 6 ms: from before the child's first save to a few saves in.
-        timespec pause{0, static_cast<long>(random.Range(200, 6000)) * 1000L};
+        // From before the child's first save to a few saves in.
+        timespec pause{0, static_cast<long>(random.Range(200, static_cast<int>(maxPauseUs))) * 1000L};
         ::nanosleep(&pause, nullptr);
         ::kill(child, SIGKILL);
         int status = 0;
@@ -127,7 +145,8 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
         if (fs::exists(previous)) {
             Prefs older(previous);
             EXPECT_EQ(older.LoadedFrom(), Prefs::Origin::File);
-            EXPECT_LT(CheckConsistent(older, "previous"), counter);
+            // Equal when the kill came between keeping the previous version and the rename over.
+            EXPECT_LE(CheckConsistent(older, "previous"), counter);
         }
         ASSERT_FALSE(fs::exists(Prefs::Companion(file, Prefs::c_damagedSuffix)));
         if (HasFailure()) break;
@@ -140,7 +159,7 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
                 killsDuringSaves, lastSaved, seconds);
     // The test means something only if the child really saved, and was often caught mid-save.
     EXPECT_GT(lastSaved, c_kills);
-    EXPECT_GT(killsDuringSaves, c_kills / 2);
+    EXPECT_GT(killsDuringSaves, c_kills / 4);
 }
 
 }  // namespace

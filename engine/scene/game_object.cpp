@@ -45,7 +45,8 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
         raw->SetWorldRecursive(m_world);
         raw->RefreshActivation(m_activeInHierarchy);
     } else {
-        raw->m_activeInHierarchy = raw->m_activeSelf && m_activeInHierarchy;
+        // Detached tree: no hooks, but the whole new branch must know whether it is active.
+        raw->RefreshActivation(m_activeInHierarchy);
     }
     return raw;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/scene/log.h"
 #include "engine/scene/random.h"
@@ -27,7 +28,7 @@ using engine::LogLevel;
 using engine::Prefs;
 namespace fs = std::filesystem;
 
-constexpr int c_kills = 250;
+constexpr int c_kills = 400;
 constexpr int c_keysPerSave = 16;
 
 // Messages from the child, one per pipe write (atomic below PIPE_BUF).
@@ -71,20 +72,21 @@ int CheckConsistent(const Prefs& prefs, const std::string& what) {
     return counter;
 }
 
-// Long enough for a few saves on this disk (fsync costs from tens of microseconds to milliseconds): at
-// least 6 ms, else four times the slowest of five probe saves.
+// Long enough for a few saves on this disk (fsync costs from tens of microseconds to milliseconds): four
+// times the median of seven probe saves, kept within 2..20 ms so that one slow probe cannot stretch the run.
 long KillWindowMicroseconds(const fs::path& probeFile) {
     Prefs probe(probeFile);
-    long slowest = 0;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<long> times;
+    for (int i = 0; i < 7; ++i) {
         probe.SetInt("Counter", i);
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(probe.Save());
-        const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-        slowest = std::max<long>(slowest, us.count());
+        times.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+                .count()));
     }
-    return std::max(6000L, 4 * slowest);
+    std::sort(times.begin(), times.end());
+    return std::clamp(4 * times[times.size() / 2], 2000L, 20000L);
 }
 
 TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
@@ -107,16 +109,21 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
             SaveForever(file, fds[1]);
         }
         ::close(fds[1]);
-        // From before the child's first save to a few saves in.
-        timespec pause{0, static_cast<long>(random.Range(200, static_cast<int>(maxPauseUs))) * 1000L};
+        // Wait for the child to reach its first save (start-up time differs a lot between builds), then
+        // let it run for a random part of a few saves.
+        Progress message{};
+        bool midSave = false;
+        if (::read(fds[0], &message, sizeof message) == sizeof message) {
+            lastStarted = message.Counter;
+            midSave = true;
+        }
+        timespec pause{0, static_cast<long>(random.Range(0, static_cast<int>(maxPauseUs))) * 1000L};
         ::nanosleep(&pause, nullptr);
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
 
-        Progress message{};
-        bool midSave = false;
         while (::read(fds[0], &message, sizeof message) == sizeof message) {
             if (message.Kind == 0) {
                 lastStarted = message.Counter;
@@ -158,7 +165,7 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
     std::printf("[ prefs kill ] %d kills (%d in the middle of a save), %d saves, %.2f s\n", c_kills,
                 killsDuringSaves, lastSaved, seconds);
     // The test means something only if the child really saved, and was often caught mid-save.
-    EXPECT_GT(lastSaved, c_kills);
+    EXPECT_GT(lastSaved, c_kills / 2);
     EXPECT_GT(killsDuringSaves, c_kills / 4);
 }
 

@@ -31,6 +31,10 @@ public:
     Prefs() = default;
     // Loads `file` (or its previous version, see above); a missing file gives an empty store.
     explicit Prefs(std::filesystem::path file);
+    // A file-backed store with unsaved changes saves them here, so that quitting never drops a change.
+    ~Prefs();
+    Prefs(const Prefs&) = default;
+    Prefs& operator=(const Prefs&) = default;
 
     static constexpr const char* c_previousSuffix = ".prev";
     static constexpr const char* c_temporarySuffix = ".tmp";

@@ -152,6 +152,33 @@ TEST_F(SchedulingTest, RoutinesStopWhenTheObjectIsDeactivatedOrDestroyed) {
     StepFrames(3);
 }
 
+Routine DeactivateSelf(Runner* r) {
+    r->Mark("before");
+    r->GetGameObject()->SetActive(false);
+    r->Mark("same step");  // runs on to the next wait, then the routine is gone
+    co_await engine::NextFrame();
+    r->Mark("after");
+}
+
+Routine Finishing(Runner* r) {
+    r->Mark("done at once");
+    co_return;
+}
+
+TEST_F(SchedulingTest, RoutineThatDeactivatesItsObjectOrNeverWaits) {
+    StepFrame();
+    m_runner->StartRoutine(DeactivateSelf(m_runner));
+    StepFrames(2);
+    m_object->SetActive(true);
+    StepFrames(2);
+    EXPECT_THAT(m_runner->Trace, ElementsAre("before@1", "same step@1"));
+    m_runner->Trace.clear();
+    const auto id = m_runner->StartRoutine(Finishing(m_runner));
+    m_runner->StopRoutine(id);  // already finished: nothing to stop
+    StepFrame();
+    EXPECT_THAT(m_runner->Trace, ElementsAre("done at once@5"));
+}
+
 TEST_F(SchedulingTest, StopRoutineStopsOnlyThatOne) {
     auto first = m_runner->StartRoutine(WaitFrames(m_runner, 3));
     m_runner->StartRoutine(WaitFrames(m_runner, 3));

@@ -249,4 +249,19 @@ TEST_F(PrefsFileTest, InMemoryStoreSavesNothing) {
     EXPECT_TRUE(fs::is_empty(m_dir.Path()));
 }
 
+TEST_F(PrefsFileTest, UnsavedChangesAreSavedWhenTheStoreGoes) {
+    {
+        Prefs p(File());
+        p.SetInt("Coins", 4);
+    }
+    EXPECT_EQ(Prefs(File()).GetInt("Coins"), 4);
+    const std::string saved = ReadFileBytes(File());
+    {
+        Prefs p(File());  // loaded and untouched: nothing is rewritten
+        EXPECT_FALSE(p.IsDirty());
+    }
+    EXPECT_FALSE(fs::exists(Prev()));
+    EXPECT_EQ(ReadFileBytes(File()), saved);
+}
+
 }  // namespace

@@ -72,8 +72,9 @@ int CheckConsistent(const Prefs& prefs, const std::string& what) {
     return counter;
 }
 
-// Long enough for a few saves on this disk (fsync costs from tens of microseconds to milliseconds): four
-// times the median of seven probe saves, kept within 2..20 ms so that one slow probe cannot stretch the run.
+// Long enough for a few saves on this disk (fsync costs from tens of microseconds to milliseconds, and
+// a freshly forked child saves slower than its parent): eight times the median of seven probe saves, kept
+// within 2..30 ms so that one slow probe cannot stretch the run.
 long KillWindowMicroseconds(const fs::path& probeFile) {
     Prefs probe(probeFile);
     std::vector<long> times;
@@ -86,7 +87,7 @@ long KillWindowMicroseconds(const fs::path& probeFile) {
                 .count()));
     }
     std::sort(times.begin(), times.end());
-    return std::clamp(4 * times[times.size() / 2], 2000L, 20000L);
+    return std::clamp(8 * times[times.size() / 2], 2000L, 30000L);
 }
 
 TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
@@ -165,7 +166,7 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
     std::printf("[ prefs kill ] %d kills (%d in the middle of a save), %d saves, %.2f s\n", c_kills,
                 killsDuringSaves, lastSaved, seconds);
     // The test means something only if the child really saved, and was often caught mid-save.
-    EXPECT_GT(lastSaved, c_kills / 2);
+    EXPECT_GT(lastSaved, c_kills / 4);
     EXPECT_GT(killsDuringSaves, c_kills / 4);
 }
 

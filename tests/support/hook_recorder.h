@@ -21,11 +21,15 @@ public:
     std::string Name;
     int FixedUpdates = 0;
     int Updates = 0;
+    bool JournalFixedUpdates = false;  // off by default: their count per frame varies
 
     void Awake() override { Write("Awake"); }
     void OnEnable() override { Write("OnEnable"); }
     void Start() override { Write("Start"); }
-    void FixedUpdate() override { ++FixedUpdates; }
+    void FixedUpdate() override {
+        ++FixedUpdates;
+        if (JournalFixedUpdates) Write("FixedUpdate");
+    }
     void Update() override {
         ++Updates;
         Write("Update");

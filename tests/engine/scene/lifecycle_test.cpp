@@ -49,6 +49,14 @@ TEST_F(LifecycleTest, HooksRunAwakeOnEnableAtOnceThenStartUpdateLateUpdate) {
     EXPECT_THAT(Take(), ElementsAre("a.Update", "a.LateUpdate"));
 }
 
+TEST_F(LifecycleTest, FixedUpdatesRunAfterStartAndBeforeUpdate) {
+    HookRecorder* r = Recorder(World().CreateGameObject("a"), "a");
+    r->JournalFixedUpdates = true;
+    Take();
+    StepFrame(0.04f);
+    EXPECT_THAT(Take(), ElementsAre("a.Start", "a.FixedUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate"));
+}
+
 TEST_F(LifecycleTest, FixedUpdatesPerFrameFollowTheScaledAccumulator) {
     struct Case {
         const char* name;

@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/log.h"
 #include "engine/scene/routine_state.h"
@@ -71,7 +72,9 @@ void World::MakeCurrent() {
 
 void World::Step(float frameTime) {
     MakeCurrent();
-    if (frameTime < 0.0f) frameTime = 0.0f;
+    // A negative or non-finite frame time (a clock glitch) would poison every clock: count it as 0.
+    if (!std::isfinite(frameTime) || frameTime < 0.0f) frameTime = 0.0f;
+    if (!std::isfinite(m_time.TimeScale) || m_time.TimeScale < 0.0f) m_time.TimeScale = 0.0f;
     m_time.FrameCount += 1;
     m_time.UnscaledDeltaTime = frameTime;
     m_time.UnscaledTime += frameTime;

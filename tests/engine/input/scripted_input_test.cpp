@@ -191,4 +191,17 @@ TEST_F(ScriptedInputTest, ActionsAddedLateRunInMomentOrderAndScrollAdds) {
     EXPECT_EQ(World().GetInput().ScrollDelta(), 0.0f);
 }
 
+TEST(InputStateTest, OutOfRangeQueriesReadAsNothing) {
+    engine::InputState state;
+    state.SetKey(Key::Count, true);
+    state.SetGamepadAxis(GamepadAxis::Count, 1.0f);
+    state.SetGamepadButton(GamepadButton::Count, true);
+    EXPECT_FALSE(state.GetKey(Key::Count));
+    EXPECT_FALSE(state.GetKeyDown(static_cast<Key>(-1)));
+    EXPECT_EQ(state.GetGamepadAxis(GamepadAxis::Count), 0.0f);
+    EXPECT_FALSE(state.GetGamepadButton(GamepadButton::Count));
+    EXPECT_EQ(state.GetTouch(0).FingerId, -1);
+    EXPECT_EQ(state.GetTouch(-3).Phase, TouchPhase::Canceled);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/test_world.h"
 
 namespace {
@@ -258,6 +260,23 @@ TEST_F(SchedulingTest, StepSecondsAtTimeScaleZeroStepsRealTimeInsteadOfHanging) 
     StepSeconds(1.0f, 0.1f);
     EXPECT_NEAR(World().GetTime().UnscaledTime, 1.0, 1e-5);
     EXPECT_EQ(World().GetTime().GameTime, 0.0);
+}
+
+TEST_F(SchedulingTest, BadFrameTimesAndTimeScalesDoNotPoisonTheClocks) {
+    const float bad[] = {-1.0f, std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity()};
+    for (float frameTime : bad)
+        StepFrame(frameTime);
+    EXPECT_EQ(World().GetTime().UnscaledTime, 0.0);
+    EXPECT_EQ(World().GetTime().GameTime, 0.0);
+    engine::Time::SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    engine::Time::SetTimeScale(-2.0f);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    World().GetTime().TimeScale = std::numeric_limits<float>::quiet_NaN();
+    StepFrame(0.1f);
+    EXPECT_EQ(World().GetTime().GameTime, 0.0);
+    EXPECT_NEAR(World().GetTime().UnscaledTime, 0.1, 1e-6);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 //
 // Save(): <file>.tmp is written and fsynced, the current <file> is hard-linked (or, where links are not
 // supported, renamed) to <file>.prev, <file>.tmp is renamed over <file>, and the folder is fsynced. At
-// every instant either <file> or <file>.prev holds a complete store.
+// every instant either <file> or <file>.prev holds a complete store. A save holds an exclusive lock on
+// <file>.lock, so two running copies of the game take turns. A key that is not valid UTF-8 cannot be a JSON
+// key: it is left out (the rest is saved) and Save() reports the failure.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,6 +41,7 @@ public:
     static constexpr const char* c_previousSuffix = ".prev";
     static constexpr const char* c_temporarySuffix = ".tmp";
     static constexpr const char* c_damagedSuffix = ".damaged";
+    static constexpr const char* c_lockSuffix = ".lock";
 
     bool HasKey(const std::string& key) const { return m_values.count(key) != 0; }
     void DeleteKey(const std::string& key);

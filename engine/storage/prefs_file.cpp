@@ -1,6 +1,7 @@
 // On-disk side of Prefs: the JSON format, the atomic save with its previous version, and the recovery
 // from a damaged file (see prefs.h for the layout and the order of the steps).
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -195,6 +196,30 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// Exclusive advisory lock on <file>.lock for the length of one save, so that two running copies of the game
+// never write the same temporary file at once. The kernel drops it when the process dies, even by SIGKILL.
+class SaveLock {
+public:
+    explicit SaveLock(const fs::path& path) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) return;  // the save itself will fail and say why
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            // No locks on this file system: saves still work, only two copies of the game could clash.
+            Log::Warning("[Prefs] Cannot lock " + path.string() + ": " + ErrnoText());
+            break;
+        }
+    }
+    ~SaveLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 bool FsyncDirectory(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -270,10 +295,13 @@ bool Prefs::Save() {
     }
 
     json values = json::object();
+    bool allKeys = true;
     for (const auto& [key, value] : m_values) {
         if (!IsValidUtf8(key)) {
-            Log::Error("[Prefs] Cannot save key '" + ToHex(key) + "' (hex): not valid UTF-8");
-            return false;
+            // JSON keys must be text: save everything else and report this one.
+            Log::Error("[Prefs] Cannot save key " + ToHex(key) + " (hex): not valid UTF-8");
+            allKeys = false;
+            continue;
         }
         values[key] = EncodeValue(value);
     }
@@ -285,6 +313,7 @@ bool Prefs::Save() {
     fs::path dir = m_file.parent_path();
     if (dir.empty()) dir = ".";
 
+    SaveLock lock(Companion(m_file, c_lockSuffix));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log::Error("[Prefs] Cannot save preferences to " + temporary.string() + ": " + ErrnoText());
@@ -329,8 +358,8 @@ bool Prefs::Save() {
                    " after saving preferences: " + ErrnoText());
         return false;
     }
-    m_dirty = false;
-    return true;
+    m_dirty = !allKeys;
+    return allKeys;
 }
 
 }  // namespace engine

@@ -264,4 +264,15 @@ TEST_F(PrefsFileTest, UnsavedChangesAreSavedWhenTheStoreGoes) {
     EXPECT_EQ(ReadFileBytes(File()), saved);
 }
 
+TEST_F(PrefsFileTest, KeyThatIsNotTextIsReportedAndTheRestSaved) {
+    Prefs p(File());
+    p.SetInt("Coins", 7);
+    p.SetInt("bad \xff key", 1);
+    EXPECT_FALSE(p.Save());
+    EXPECT_TRUE(m_log.Contains(LogLevel::Error, "not valid UTF-8"));
+    Prefs loaded(File());
+    EXPECT_EQ(loaded.GetInt("Coins"), 7);
+    EXPECT_EQ(loaded.Values().size(), 1u);
+}
+
 }  // namespace

@@ -170,4 +170,44 @@ TEST(PrefsKillTest, FileHoldsOneCompleteSaveAfterEveryKill) {
     EXPECT_GT(killsDuringSaves, c_kills / 4);
 }
 
+// Two copies of the game saving the same file at once: every save still lands whole.
+TEST(PrefsKillTest, TwoProcessesSavingTheSameFileTakeTurns) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    constexpr int c_writers = 2;
+    constexpr int c_savesEach = 60;
+    pid_t children[c_writers];
+    for (int w = 0; w < c_writers; ++w) {
+        children[w] = ::fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            Prefs prefs(file);
+            // Writer w uses counters w+1, w+1+c_writers, ... so the file tells who wrote it last.
+            for (int n = 0; n < c_savesEach; ++n) {
+                const int counter = w + 1 + n * c_writers;
+                prefs.DeleteAll();
+                prefs.SetInt("Counter", counter);
+                for (int k = 0; k < 1 + counter % c_keysPerSave; ++k)
+                    prefs.SetInt("Key" + std::to_string(k), counter);
+                prefs.SetString("Text", std::to_string(counter) + std::string(counter % 997, 'x'));
+                prefs.SetFloat("Half", counter * 0.5f);
+                if (!prefs.Save()) ::_exit(2);
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    LogCapture log;
+    Prefs prefs(file);
+    EXPECT_EQ(prefs.LoadedFrom(), Prefs::Origin::File);
+    const int counter = CheckConsistent(prefs, "file");
+    EXPECT_GE(counter, c_writers * (c_savesEach - 1) + 1);  // the last save of one of the writers
+    CheckConsistent(Prefs(Prefs::Companion(file, Prefs::c_previousSuffix)), "previous");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
 }  // namespace

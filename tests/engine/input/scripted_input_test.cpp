@@ -50,12 +50,7 @@ public:
 
 class ScriptedInputTest : public WorldTest {
 protected:
-    ScriptedInput& Script(ScriptedInput::Clock clock) {
-        auto source = std::make_unique<ScriptedInput>(clock);
-        ScriptedInput& ref = *source;
-        World().SetInputSource(std::move(source));
-        return ref;
-    }
+    ScriptedInput& Script(ScriptedInput::Clock clock) { return ScriptInput(clock); }
     InputProbe* Probe() {
         auto* probe = World().CreateGameObject("probe")->AddComponent<InputProbe>();
         StepFrame(0.0f);  // Start; the probe sees frames from the next one on

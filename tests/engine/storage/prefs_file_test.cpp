@@ -9,6 +9,7 @@
 #include "engine/scene/log.h"
 #include "engine/storage/prefs.h"
 #include "support/temp_dir.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -273,6 +274,18 @@ TEST_F(PrefsFileTest, KeyThatIsNotTextIsReportedAndTheRestSaved) {
     Prefs loaded(File());
     EXPECT_EQ(loaded.GetInt("Coins"), 7);
     EXPECT_EQ(loaded.Values().size(), 1u);
+}
+
+class WorldPrefsTest : public derby::test::WorldTest {
+protected:
+    TempDir m_dir;
+};
+
+TEST_F(WorldPrefsTest, AWorldsFilePreferencesSurviveIntoTheNextWorld) {
+    UsePrefsFile(m_dir / "prefs.json").SetFloat("Volume", 0.25f);
+    m_world.reset();  // quitting: unsaved changes are written
+    m_world = std::make_unique<engine::World>();
+    EXPECT_EQ(UsePrefsFile(m_dir / "prefs.json").GetFloat("Volume"), 0.25f);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ public:
     static constexpr const char* c_appFolder = "derby";
     static constexpr const char* c_prefsFileName = "prefs.json";
 
+    // The value of "--data-dir DIR" or "--data-dir=DIR" among the program arguments (the last one wins);
+    // empty when absent. A missing or empty value is reported and ignored.
+    static std::filesystem::path DataDirArgument(int argc, const char* const* argv);
     // The data directory without touching the disk: `override` when not empty; else $XDG_DATA_HOME/derby
     // when that variable holds an absolute path (relative values are ignored, as the XDG rules say);
     // else $HOME/.local/share/derby (the home from the password database when HOME is unset).

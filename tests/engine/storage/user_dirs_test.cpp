@@ -98,4 +98,29 @@ TEST(UserDirsTest, OpenPrefsUsesThePrefsFileInTheDataDirectory) {
     EXPECT_EQ(UserDirs::OpenPrefs(dir / "data")->GetString("Nick"), "Zed");
 }
 
+TEST(UserDirsTest, DataDirArgumentInBothSpellings) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        std::string expected;
+        bool error;
+    };
+    const std::vector<Case> cases = {
+        {"absent", {"derby", "--headless"}, "", false},
+        {"separate value", {"derby", "--data-dir", "/tmp/d", "--seed", "3"}, "/tmp/d", false},
+        {"joined value", {"derby", "--data-dir=rel/dir"}, "rel/dir", false},
+        {"last one wins", {"derby", "--data-dir=/a", "--data-dir", "/b"}, "/b", false},
+        {"missing value", {"derby", "--data-dir"}, "", true},
+        {"empty value", {"derby", "--data-dir="}, "", true},
+        {"other option with the same start", {"derby", "--data-directory=/x"}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(UserDirs::DataDirArgument(static_cast<int>(c.args.size()), c.args.data()),
+                  fs::path(c.expected));
+        EXPECT_EQ(log.Count(LogLevel::Error), c.error ? 1u : 0u);
+    }
+}
+
 }  // namespace

@@ -99,7 +99,7 @@ void UIParticleSystem::Simulate(float dt) {
     const float cycle = std::max(Duration, 1e-3f);
     float remaining = dt;
     // Walk the step through cycle ends so bursts of a looping system fire every cycle.
-    while (remaining > 0.0f && m_playing) {
+    while (remaining > 1e-6f && m_playing) {
         const float step = std::min(remaining, cycle - m_time);
         const float end = m_time + step;
         while (m_nextBurst < Bursts.size() && Bursts[m_nextBurst].Time <= end + 1e-6f) {

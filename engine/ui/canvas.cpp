@@ -17,6 +17,18 @@ float Canvas::ComputeScaleFactor(const Vector2& screen, const Vector2& reference
     return std::exp2(Math::Lerp(logWidth, logHeight, m));
 }
 
+bool Canvas::SafeAreaAnchors(const Rect& safeArea, const Vector2& screenSize, Vector2& anchorMin,
+                             Vector2& anchorMax) {
+    if (screenSize.x <= 0 || screenSize.y <= 0) return false;
+    const Vector2 min{safeArea.X / screenSize.x, safeArea.Y / screenSize.y};
+    const Vector2 max{(safeArea.X + safeArea.Width) / screenSize.x,
+                      (safeArea.Y + safeArea.Height) / screenSize.y};
+    if (min.x < 0 || min.y < 0 || max.x < 0 || max.y < 0) return false;
+    anchorMin = min;
+    anchorMax = max;
+    return true;
+}
+
 RectTransform* Canvas::GetRectTransform() const {
     return GetGameObject()->GetComponent<RectTransform>();
 }

@@ -3,6 +3,7 @@
 // out in canvas units, which are screen pixels divided by the scale factor. The scale factor follows the
 // reference resolution like a canvas scaler: a blend (in log space) of the width and height ratios, so a
 // layout authored for 1080x1920 fits 540x960 portrait and landscape screens alike.
+#include "engine/scene/application.h"
 #include "engine/scene/component.h"
 #include "engine/scene/math.h"
 
@@ -25,6 +26,11 @@ public:
     // Sets the root rectangle from the current screen size (done by the UI system every frame).
     void UpdateRoot();
     RectTransform* GetRectTransform() const;
+    // Anchors (fractions of the screen) that cover `safeArea` (pixels) on a screen of `screenSize`, for a
+    // panel that keeps clear of notches and rounded corners. False, leaving the outputs untouched, when
+    // the screen has no size or the area starts below zero.
+    static bool SafeAreaAnchors(const Rect& safeArea, const Vector2& screenSize, Vector2& anchorMin,
+                                Vector2& anchorMax);
     // Screen pixels to canvas units and back (positions relative to the bottom-left corner).
     Vector2 ScreenToCanvas(const Vector2& screen) const { return screen / m_scaleFactor; }
     Vector2 CanvasToScreen(const Vector2& canvas) const { return canvas * m_scaleFactor; }

@@ -64,8 +64,11 @@ void UiSystem::UpdateLayout() {
 void UiSystem::Collect() {
     m_entries.clear();
     std::erase_if(m_canvases, [](const Ref<Canvas>& c) { return !c; });
-    std::stable_sort(m_canvases.begin(), m_canvases.end(),
-                     [](const Ref<Canvas>& a, const Ref<Canvas>& b) { return a->SortOrder < b->SortOrder; });
+    // Insertion sort: stable, in place (no buffer per frame), and the list is short and nearly sorted.
+    for (size_t i = 1; i < m_canvases.size(); ++i) {
+        for (size_t j = i; j > 0 && m_canvases[j]->SortOrder < m_canvases[j - 1]->SortOrder; --j)
+            std::swap(m_canvases[j], m_canvases[j - 1]);
+    }
     for (const auto& ref : m_canvases) {
         Canvas* canvas = ref.Get();
         if (!canvas || !canvas->IsActiveAndEnabled()) continue;

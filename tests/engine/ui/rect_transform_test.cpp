@@ -36,6 +36,34 @@ TEST(CanvasScale, FollowsTheReferenceResolutionBlend) {
     }
 }
 
+TEST(CanvasSafeArea, AnchorsCoverTheSafeAreaOrStayUntouched) {
+    struct Case {
+        Rect safe;
+        Vector2 screen;
+        bool ok;
+        Vector2 min, max;
+    };
+    const Case cases[] = {
+        {{0, 0, 540, 960}, {540, 960}, true, {0, 0}, {1, 1}},
+        {{0, 48, 540, 864}, {540, 960}, true, {0, 0.05f}, {1, 0.95f}},  // notch on top, bar below
+        {{44, 0, 872, 540}, {960, 540}, true, {44.0f / 960, 0}, {916.0f / 960, 1}},
+        {{-10, 0, 540, 960}, {540, 960}, false, {}, {}},
+        {{0, 0, 540, 960}, {0, 960}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Vector2 min{-7, -7}, max{-7, -7};
+        EXPECT_EQ(Canvas::SafeAreaAnchors(c.safe, c.screen, min, max), c.ok) << c.safe.X << "," << c.safe.Y;
+        if (!c.ok) {
+            EXPECT_EQ(min, Vector2(-7, -7));
+            continue;
+        }
+        EXPECT_NEAR(min.x, c.min.x, 1e-6f);
+        EXPECT_NEAR(min.y, c.min.y, 1e-6f);
+        EXPECT_NEAR(max.x, c.max.x, 1e-6f);
+        EXPECT_NEAR(max.y, c.max.y, 1e-6f);
+    }
+}
+
 // Anchors and pivots on a portrait and a landscape screen; both scale the 1080x1920 reference by 0.5.
 TEST_F(UiTest, LayoutPlacesRectanglesByAnchorsAndPivots) {
     struct Case {

@@ -177,6 +177,37 @@ TEST_F(ScreenBatchTest, DrawOrderFollowsTheHierarchyAndTexturesSplitBatches) {
     EXPECT_EQ(merged[0].Vertices[8].Tint, Color::Blue());
 }
 
+TEST_F(ScreenBatchTest, PreserveAspectFitsTheSpriteCentred) {
+    Texture portrait;
+    portrait.Width = 1;
+    portrait.Height = 2;
+    portrait.Rgba.assign(8, 255);
+    Image* image = Centered();  // 100x50 px
+    image->SetSprite({&portrait, {0, 0, 1, 1}, 0.5f});
+    image->SetPreserveAspect(true);
+    ExpectRect(Bounds(Frame()[0]), {257.5f, 455, 25, 50}, "tall sprite in a wide box");
+    image->SetSprite({&portrait, {0, 0, 1, 1}, 4.0f});
+    ExpectRect(Bounds(Frame()[0]), {220, 467.5f, 100, 25}, "wide sprite in a wide box");
+}
+
+TEST_F(ScreenBatchTest, CanvasesDrawInSortOrder) {
+    Image* low = Centered();
+    low->SetColor(Color::Red());
+    GameObject* topObject = World().CreateGameObject("PopUpCanvas");
+    auto* topCanvas = topObject->AddComponent<Canvas>();
+    topCanvas->SortOrder = 5;
+    Image* high = ImageRect(topObject, "Panel", {540, 960}, {100, 100});
+    high->SetColor(Color::Blue());
+    m_canvas->SortOrder = 10;
+    const auto& batches = Frame();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].Vertices.front().Tint, Color::Blue());
+    EXPECT_EQ(batches[0].Vertices.back().Tint, Color::Red());
+    EXPECT_EQ(Ui().Raycast({270, 480}), low);  // the later canvas is on top for the pointer too
+    World().DestroyImmediate(topObject);
+    EXPECT_EQ(Frame()[0].Vertices.size(), 4u);
+}
+
 TEST_F(ScreenBatchTest, RectMaskClipsItsChildren) {
     GameObject* panel = MakeRect(nullptr, "Scroll", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
     panel->AddComponent<RectMask>();

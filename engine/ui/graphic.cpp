@@ -20,8 +20,8 @@ Rect Graphic::GetLocalRect() const {
     return rt ? rt->GetRect() : Rect{};
 }
 
-bool Graphic::HitTest(const Vector2& p) const {
-    return GetLocalRect().Contains(p.x, p.y);
+bool Graphic::HitTest(const Vector2& p, const Rect& localRect) const {
+    return localRect.Contains(p.x, p.y);
 }
 
 Color Graphic::DrawColor() const {

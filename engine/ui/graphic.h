@@ -31,10 +31,11 @@ public:
     // Local rectangle (pivot at 0,0) the graphic fills; empty without a RectTransform.
     Rect GetLocalRect() const;
 
-    // Adds this graphic's triangles in local space; `mesh` carries the world matrix, alpha and clip.
+    // Adds this graphic's triangles in local space; `mesh` carries the world matrix, alpha, clip and the
+    // local rectangle laid out this frame.
     virtual void Populate(UiMesh& mesh) const = 0;
-    // Whether a point in local space hits the graphic (its rectangle by default).
-    virtual bool HitTest(const Vector2& localPoint) const;
+    // Whether a point in local space hits the graphic laid out in `localRect` (the rectangle by default).
+    virtual bool HitTest(const Vector2& localPoint, const Rect& localRect) const;
 
 protected:
     // Colour with the state tint, ready for vertices (the mesh adds the group alpha).

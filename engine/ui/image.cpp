@@ -9,8 +9,7 @@ void Image::SetFillAmount(float amount) {
     m_fillAmount = std::isfinite(amount) ? Math::Clamp01(amount) : 0.0f;
 }
 
-Rect Image::DrawRect() const {
-    Rect r = GetLocalRect();
+Rect Image::DrawRect(Rect r) const {
     if (!m_preserveAspect || m_sprite.Aspect <= 0 || r.Width <= 0 || r.Height <= 0) return r;
     const float rectAspect = r.Width / r.Height;
     if (rectAspect > m_sprite.Aspect) {
@@ -28,7 +27,7 @@ Rect Image::DrawRect() const {
 void Image::Populate(UiMesh& mesh) const {
     const Color color = DrawColor();
     if (color.a * mesh.GetAlpha() <= 0.0f) return;
-    const Rect r = DrawRect();
+    const Rect r = DrawRect(mesh.LocalRect());
     if (r.Width <= 0 || r.Height <= 0) return;
     const bool filled = m_type == ImageType::Filled;
     if (filled && m_fillAmount <= 0.0f) return;

@@ -40,7 +40,7 @@ public:
     void Populate(UiMesh& mesh) const override;
 
 private:
-    Rect DrawRect() const;
+    Rect DrawRect(Rect r) const;
     void AddRounded(UiMesh& mesh, const Rect& r, const Color& color, const Rect& cut) const;
     void AddRadial(UiMesh& mesh, const Rect& r, const Rect& uv, const Color& color) const;
 

@@ -114,7 +114,7 @@ void Text::AddGlyphs(UiMesh& mesh, const TextLayout& layout, const Vector2& offs
 
 void Text::Populate(UiMesh& mesh) const {
     if (m_text.empty() || DrawColor().a * mesh.GetAlpha() <= 0.0f) return;
-    const TextLayout& layout = LayoutFor(GetLocalRect());
+    const TextLayout& layout = LayoutFor(mesh.LocalRect());
     if (m_shadow) AddGlyphs(mesh, layout, m_shadowOffset, &m_shadowColor);
     if (m_outline) {
         const float w = m_outlineWidth;

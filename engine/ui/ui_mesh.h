@@ -23,6 +23,9 @@ public:
     void SetTransform(const Matrix4& localToScreen);
     void SetAlpha(float alpha) { m_alpha = alpha; }
     float GetAlpha() const { return m_alpha; }
+    // Local rectangle of the graphic being added (its RectTransform's, as laid out this frame).
+    void SetLocalRect(const Rect& rect) { m_localRect = rect; }
+    const Rect& LocalRect() const { return m_localRect; }
     void SetClip(bool hasClip, const Rect& clip) {
         m_hasClip = hasClip;
         m_clip = clip;
@@ -50,6 +53,7 @@ private:
     float m_alpha = 1.0f;
     bool m_hasClip = false;
     Rect m_clip;
+    Rect m_localRect;
 };
 
 }  // namespace engine

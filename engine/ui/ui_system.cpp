@@ -106,7 +106,7 @@ void UiSystem::CollectTree(GameObject* go, const Matrix4& parentToScreen, const 
     for (const auto& c : go->Components()) {
         auto* graphic = dynamic_cast<Graphic*>(c.get());
         if (!graphic || !graphic->IsEnabled() || !graphic->IsAlive()) continue;
-        m_entries.push_back({graphic, toScreen, alpha, blocks, hasClip, clip});
+        m_entries.push_back({graphic, toScreen, rect, alpha, blocks, hasClip, clip});
     }
     Rect childClip = clip;
     if (mask && rt) {
@@ -130,7 +130,7 @@ Graphic* UiSystem::RaycastCollected(const Vector2& p) const {
         if (e.HasClip && !e.Clip.Contains(p.x, p.y)) continue;
         Vector2 local;
         if (!ScreenToLocal(e.LocalToScreen, p, local)) continue;
-        if (e.Target->HitTest(local)) return e.Target;
+        if (e.Target->HitTest(local, e.LocalRect)) return e.Target;
     }
     return nullptr;
 }
@@ -283,6 +283,7 @@ void UiSystem::OnRenderStage() {
         m_mesh.SetTransform(e.LocalToScreen);
         m_mesh.SetAlpha(e.Alpha);
         m_mesh.SetClip(e.HasClip, e.Clip);
+        m_mesh.SetLocalRect(e.LocalRect);
         e.Target->Populate(m_mesh);
     }
     DrawOverlay();

@@ -45,6 +45,7 @@ private:
     struct Entry {
         Graphic* Target;
         Matrix4 LocalToScreen;
+        Rect LocalRect;
         float Alpha;
         bool Blocks;
         bool HasClip;

@@ -63,6 +63,7 @@ void UiSystem::UpdateLayout() {
 
 void UiSystem::Collect() {
     m_entries.clear();
+    m_entriesStale = false;
     std::erase_if(m_canvases, [](const Ref<Canvas>& c) { return !c; });
     // Insertion sort: stable, in place (no buffer per frame), and the list is short and nearly sorted.
     for (size_t i = 1; i < m_canvases.size(); ++i) {
@@ -123,7 +124,9 @@ Graphic* UiSystem::Raycast(const Vector2& screenPoint) {
     return RaycastCollected(screenPoint);
 }
 
-Graphic* UiSystem::RaycastCollected(const Vector2& p) const {
+Graphic* UiSystem::RaycastCollected(const Vector2& p) {
+    // A handler may have destroyed or moved graphics since the list was made.
+    if (m_entriesStale) Collect();
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         const Entry& e = *it;
         if (!e.Blocks || !e.Target->IsRaycastTarget() || !e.Target->IsAlive()) continue;
@@ -161,6 +164,7 @@ void UiSystem::Dispatch(GameObject* target, Fn&& fn) {
         Component* c = ref.Get();
         if (!c || !c->IsEnabled()) continue;
         fn(*dynamic_cast<IPointerHandler*>(c));
+        m_entriesStale = true;
     }
     handlers.swap(m_handlers);
 }
@@ -276,7 +280,7 @@ void UiSystem::OnPointerStage() {
 }
 
 void UiSystem::OnRenderStage() {
-    Collect();
+    Collect();  // entries hold plain pointers: always fresh for the draw
     m_mesh.Clear();
     for (const Entry& e : m_entries) {
         if (!e.Target->IsAlive() || e.Alpha <= 0.0f) continue;

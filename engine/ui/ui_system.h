@@ -61,7 +61,7 @@ private:
     void Collect();
     void CollectTree(GameObject* object, const Matrix4& parentToScreen, const Rect& parentRect, float alpha,
                      bool blocks, bool hasClip, const Rect& clip);
-    Graphic* RaycastCollected(const Vector2& screenPoint) const;
+    Graphic* RaycastCollected(const Vector2& screenPoint);
     static GameObject* HandlerObject(Graphic* hit);
     template <typename Fn>
     void Dispatch(GameObject* target, Fn&& fn);
@@ -74,6 +74,7 @@ private:
     std::vector<Ref<Canvas>> m_canvases;
     std::vector<Ref<Component>> m_handlers;  // scratch for one dispatch
     std::vector<Entry> m_entries;
+    bool m_entriesStale = true;  // handlers ran since the last collect: the scene may have changed
     std::vector<Pointer> m_pointers;
     UiMesh m_mesh;
     std::vector<RichGlyph> m_overlayGlyphs;

@@ -192,3 +192,40 @@ TEST_F(UiTest, AHandlerDestroyedWhilePressedIsNotCalledAgain) {
 }
 
 }  // namespace
+
+namespace {
+using namespace engine;
+using derby::test::UiTest;
+
+TEST_F(UiTest, AClickHandlerMayDestroyAnotherTargetReleasedInTheSameFrame) {
+    int aClicks = 0, bClicks = 0;
+    Image* a = ImageRect(nullptr, "A", {300, 960}, {200, 200});
+    Image* b = ImageRect(nullptr, "B", {780, 960}, {200, 200});
+    MakeButton(b, bClicks);
+    GameObject* bObject = b->GetGameObject();
+    a->GetGameObject()->AddComponent<Button>()->OnClick.Add([&] {
+        ++aClicks;
+        World().DestroyImmediate(bObject);
+    });
+    int cClicks = 0;
+    MakeButton(ImageRect(nullptr, "C", {540, 300}, {200, 200}), cClicks);
+    const Vector2 onA{150, 480}, onB{390, 480}, onC{270, 150};
+    // Finger 2 goes down on C and slides over B; both fingers lift in the same frame, A's first.
+    m_input->Queue([=](InputState& s) {
+        s.SetTouches({{1, onA, {0, 0}, TouchPhase::Began}, {2, onC, {0, 0}, TouchPhase::Began}});
+    });
+    StepFrame();
+    m_input->Queue([=](InputState& s) {
+        s.SetTouches({{1, onA, {0, 0}, TouchPhase::Stationary}, {2, onB, onB - onC, TouchPhase::Moved}});
+    });
+    StepFrame();
+    m_input->Queue([=](InputState& s) {
+        s.SetTouches({{1, onA, {0, 0}, TouchPhase::Ended}, {2, onB, {0, 0}, TouchPhase::Ended}});
+    });
+    StepFrame();
+    EXPECT_EQ(aClicks, 1);
+    EXPECT_EQ(bClicks + cClicks, 0);
+    EXPECT_EQ(Ui().Raycast(onB), nullptr);
+}
+
+}  // namespace

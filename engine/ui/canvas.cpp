@@ -29,6 +29,13 @@ bool Canvas::SafeAreaAnchors(const Rect& safeArea, const Vector2& screenSize, Ve
     return true;
 }
 
+bool Canvas::SafeAreaAnchors(Vector2& anchorMin, Vector2& anchorMax) {
+    if (!World::Current()) return false;
+    return SafeAreaAnchors(Screen::SafeArea(),
+                           {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())},
+                           anchorMin, anchorMax);
+}
+
 RectTransform* Canvas::GetRectTransform() const {
     return GetGameObject()->GetComponent<RectTransform>();
 }

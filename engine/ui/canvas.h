@@ -31,6 +31,8 @@ public:
     // the screen has no size or the area starts below zero.
     static bool SafeAreaAnchors(const Rect& safeArea, const Vector2& screenSize, Vector2& anchorMin,
                                 Vector2& anchorMax);
+    // The same for the current screen (Screen::SafeArea() on Screen::Width() x Screen::Height()).
+    static bool SafeAreaAnchors(Vector2& anchorMin, Vector2& anchorMax);
     // Screen pixels to canvas units and back (positions relative to the bottom-left corner).
     Vector2 ScreenToCanvas(const Vector2& screen) const { return screen / m_scaleFactor; }
     Vector2 CanvasToScreen(const Vector2& canvas) const { return canvas * m_scaleFactor; }

@@ -229,3 +229,30 @@ TEST_F(UiTest, AClickHandlerMayDestroyAnotherTargetReleasedInTheSameFrame) {
 }
 
 }  // namespace
+
+namespace {
+using namespace engine;
+using derby::test::UiTest;
+
+TEST_F(UiTest, InstantiatedTemplatesLayOutAndClickOnTheirOwn) {
+    auto templ = std::make_unique<GameObject>("Swatch");
+    templ->AddComponent<RectTransform>()->Set({0, 0}, {0, 0}, {0, 0}, {100, 100}, {0, 0});
+    templ->AddComponent<Image>()->SetColor(Color::Green());
+    templ->AddComponent<Button>();
+    World().RegisterTemplate("Swatch", std::move(templ));
+    int clicks[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* swatch =
+            World().Instantiate(*World().GetTemplate("Swatch"), m_canvasObject->GetTransform());
+        swatch->GetComponent<RectTransform>()->SetAnchoredPosition({200.0f * i, 0});
+        swatch->GetComponent<Button>()->OnClick.Add([&clicks, i] { ++clicks[i]; });
+    }
+    Click({125, 25});  // the second copy: 100..150 px
+    EXPECT_EQ(clicks[0], 0);
+    EXPECT_EQ(clicks[1], 1);
+    Click({25, 25});
+    EXPECT_EQ(clicks[0], 1);
+    EXPECT_EQ(Ui().FrameBatches().at(0).Vertices.size(), 8u);
+}
+
+}  // namespace

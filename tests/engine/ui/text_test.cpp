@@ -152,9 +152,11 @@ TEST_F(UiTest, AlignmentPlacesLinesInTheRectangle) {
         const float expectedX[] = {box.X + (right - left) * 0.5f, box.X + box.Width * 0.5f,
                                    box.X + box.Width - (right - left) * 0.5f};
         EXPECT_NEAR(middleX, expectedX[c.column], 6.0f) << static_cast<int>(c.anchor);
-        if (c.row == 0) EXPECT_GT(top, box.Y + box.Height - 15.0f) << static_cast<int>(c.anchor);
-        if (c.row == 1) EXPECT_NEAR(first.Y + first.Height * 0.5f, box.Y + box.Height * 0.5f, 8.0f);
-        if (c.row == 2) EXPECT_LT(first.Y, box.Y + 15.0f) << static_cast<int>(c.anchor);
+        // The one line (40 units high) sits at the top, middle or bottom of the 200-unit box.
+        const float lineTop[] = {box.Y + box.Height, box.Y + box.Height * 0.5f + 20.0f, box.Y + 40.0f};
+        EXPECT_LE(top, lineTop[c.row] + 0.01f) << static_cast<int>(c.anchor);
+        EXPECT_GE(first.Y, lineTop[c.row] - 40.0f - 0.01f) << static_cast<int>(c.anchor);
+        EXPECT_GT(top, lineTop[c.row] - 15.0f) << static_cast<int>(c.anchor);
     }
 }
 

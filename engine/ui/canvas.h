@@ -45,7 +45,4 @@ private:
     float m_scaleFactor = 1.0f;
 };
 
-// Clips the drawing (and the pointer hits) of its object's children to its rectangle's screen bounds.
-class RectMask : public ComponentOf<RectMask> {};
-
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_atlas.h"
 #include "ui_test_support.h"

@@ -3,6 +3,7 @@
 // forward-declared here; each .cpp includes the Bullet headers it needs.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/contact_dispatch.h"
@@ -82,6 +83,9 @@ struct PhysicsWorldState {
     uint64_t NextObjectId = 1;
     uint64_t NextColliderId = 1;
     ContactTracker Contacts;
+    // Scratch of the contact gathering, kept between steps to avoid allocations.
+    std::vector<TouchingPair> Touching;
+    std::unordered_map<uint64_t, size_t> TouchIndex;
 };
 
 // Conversions between the engine's maths and Bullet's (bullet_math.cpp).
@@ -92,6 +96,6 @@ Quaternion FromBt(const btQuaternion& q);
 btTransform ToBt(const Vector3& position, const Quaternion& rotation);
 
 // Touching pairs of the last step, read from Bullet's manifolds (contact_dispatch.cpp).
-void GatherTouchingPairs(const PhysicsWorldState& state, std::vector<TouchingPair>& out);
+void GatherTouchingPairs(PhysicsWorldState& state, std::vector<TouchingPair>& out);
 
 }  // namespace engine

@@ -261,8 +261,18 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
     btTransform principal;
     principal.setIdentity();
     btVector3 inertia(mass, mass, mass);
+    PartPose single;
+    if (obj->Parts.size() == 1) single = RelativePose(t, pos, rot, obj->Parts.front()->GetTransform());
+    const bool centred = obj->Parts.size() == 1 && single.Position == Vector3(0.0f) &&
+                         single.Rotation == Math::Identity &&
+                         obj->Parts.front()->GetCenter() == Vector3(0.0f);
     if (obj->Parts.empty()) {
         obj->Shape = new btEmptyShape();
+    } else if (centred) {
+        // One collider at the body's origin: its shape is used as it is, without a compound around it.
+        obj->Shape = obj->Parts.front()->CreateShape(single.Scale);
+        obj->Shape->calculateLocalInertia(mass, inertia);
+        obj->PartPoses.push_back(single);
     } else {
         auto* compound = new btCompoundShape(false, static_cast<int>(obj->Parts.size()));
         std::vector<btScalar> masses;
@@ -514,9 +524,8 @@ void PhysicsSystem::OnFixedStep(float dt) {
         if (obj->Kind == PhysicsObjectKind::Body) obj->Body->FinishStep();
     }
 
-    std::vector<TouchingPair> pairs;
-    GatherTouchingPairs(s, pairs);
-    s.Contacts.Dispatch(pairs);
+    GatherTouchingPairs(s, s.Touching);
+    s.Contacts.Dispatch(s.Touching);
 }
 
 }  // namespace engine

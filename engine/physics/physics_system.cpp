@@ -474,12 +474,11 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
     auto* body = static_cast<btRigidBody*>(obj->Object);
     const btTransform pose = ToBt(pos, rot) * PhysicsSystemOps::ComFrame(obj);
+    // Code moved the transform: a teleport, with no implied velocity (MovePosition is the way to sweep a
+    // kinematic body through what lies in its way).
     body->setWorldTransform(pose);
-    if (!rb->IsKinematic()) {
-        // Code moved a simulated body: a teleport, with no implied velocity.
-        body->setInterpolationWorldTransform(pose);
-        body->activate(true);
-    }
+    body->setInterpolationWorldTransform(pose);
+    if (!rb->IsKinematic()) body->activate(true);
     s.World->updateSingleAabb(body);
     obj->SyncedPosition = pos;
     obj->SyncedRotation = rot;

@@ -86,6 +86,7 @@ struct PhysicsWorldState {
     // Scratch of the contact gathering, kept between steps to avoid allocations.
     std::vector<TouchingPair> Touching;
     std::unordered_map<uint64_t, size_t> TouchIndex;
+    std::vector<Collider*> Reattach;  // body parts found outside their body's hierarchy during a sync
 };
 
 // Conversions between the engine's maths and Bullet's (bullet_math.cpp).

@@ -459,13 +459,13 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     const Vector3 pos = t->GetPosition();
     const Quaternion rot = t->GetRotation();
     bool rebuild = rb->GetGameObject()->GetLayer() != obj->Layer;
-    for (size_t i = 0; i < obj->Parts.size() && !rebuild; ++i) {
-        const Collider* part = obj->Parts[i];
-        if (!part->GetTransform()->IsChildOf(t) && part->GetTransform() != t) {
-            rebuild = true;
-            break;
+    for (size_t i = 0; i < obj->Parts.size(); ++i) {
+        Collider* part = obj->Parts[i];
+        if (!part->GetTransform()->IsChildOf(t)) {
+            s.Reattach.push_back(part);  // moved out from under the body: handled after this pass
+            continue;
         }
-        rebuild = !SamePart(RelativePose(t, pos, rot, part->GetTransform()), obj->PartPoses[i]);
+        rebuild = rebuild || !SamePart(RelativePose(t, pos, rot, part->GetTransform()), obj->PartPoses[i]);
     }
     if (rebuild) {
         BuildBody(s, matrix, obj);
@@ -511,6 +511,10 @@ void PhysicsSystem::OnFixedStep(float dt) {
         else
             PhysicsSystemOps::SyncSingle(s, m_matrix, obj);
     }
+    // Colliders re-parented away from their body find their new place (which may add or remove objects).
+    for (size_t i = 0; i < s.Reattach.size(); ++i)
+        ColliderChanged(s.Reattach[i]);
+    s.Reattach.clear();
     for (size_t i = 0; i < s.Joints.size(); ++i)
         s.Joints[i]->ApplyForces(dt);
     for (auto& obj : s.Objects) {

@@ -236,6 +236,28 @@ TEST_F(ContactEventsTest, CallbacksMayDestroyDisableAndSwitchDuringDispatch) {
     EXPECT_GT(balls[0]->GetVelocity().y, 3.0f);
 }
 
+template <int N>
+class LateSystem : public engine::WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+};
+
+TEST_F(ContactEventsTest, CallbacksMayCreateSystemsWhileSystemsAreStepped) {
+    MakeFloor();
+    World().GetSystem<LateSystem<9>>();  // stepped after physics: its turn comes after the callbacks
+    ContactLog* log = Watch(MakeBall("Ball", {0, 0.5f, 0})->GetGameObject());
+    log->OnEnter = [&](const engine::Collision&) {
+        World().GetSystem<LateSystem<0>>();
+        World().GetSystem<LateSystem<1>>();
+        World().GetSystem<LateSystem<2>>();
+        World().GetSystem<LateSystem<3>>();
+        World().GetSystem<LateSystem<4>>();
+    };
+    StepPhysics(2);
+    EXPECT_NE(World().FindSystem<LateSystem<4>>(), nullptr);
+    EXPECT_EQ(CountOf(Take(), "Ball:enter:Floor"), 1);
+}
+
 TEST_F(ContactEventsTest, DispatchOrderFollowsCreationOrder) {
     engine::GameObject* floor = MakeFloor();
     Watch(floor);

@@ -288,3 +288,27 @@ TEST_F(PhysicsTest, RemovingTheBodyLeavesItsCollidersStatic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ColliderReparentedAwayFromItsBodyLeavesIt) {
+    engine::Rigidbody* body = MakeBall("Car", {0, 50, 0});
+    body->SetUseGravity(false);
+    engine::GameObject* piece = body->GetGameObject()->AddChild("Piece");
+    piece->GetTransform()->SetLocalPosition({2, 0, 0});
+    piece->AddComponent<engine::BoxCollider>();
+    EXPECT_EQ(piece->GetComponent<engine::Collider>()->GetAttachedRigidbody(), body);
+    engine::GameObject* arena = World().CreateGameObject("Arena");
+    piece->GetTransform()->SetParent(arena->GetTransform());
+    StepPhysics(1);
+    EXPECT_EQ(piece->GetComponent<engine::Collider>()->GetAttachedRigidbody(), nullptr);
+    EXPECT_EQ(Physics().ObjectCount(), 2);
+    // And a body added to the piece takes it over.
+    auto* own = piece->AddComponent<engine::Rigidbody>();
+    EXPECT_EQ(piece->GetComponent<engine::Collider>()->GetAttachedRigidbody(), own);
+    EXPECT_EQ(Physics().ObjectCount(), 2);
+    StepPhysics(5);
+    EXPECT_LT(piece->GetTransform()->GetPosition().y, 50.0f) << "the piece falls on its own now";
+}
+
+}  // namespace

@@ -20,6 +20,7 @@ class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btTransform;
 class btVector3;
+struct btOverlapFilterCallback;
 
 namespace engine {
 
@@ -77,6 +78,8 @@ struct PhysicsWorldState {
     std::unique_ptr<btBroadphaseInterface> Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> World;
+    // Layer group/mask test, and no pairs between the parts and triggers of one body.
+    std::unique_ptr<btOverlapFilterCallback> PairFilter;
 
     std::vector<std::unique_ptr<PhysicsObject>> Objects;  // ascending Id
     std::vector<SpringJoint*> Joints;                     // enable order

@@ -44,6 +44,23 @@ bool SamePart(const PartPose& a, const PartPose& b) {
 
 // ---------------------------------------------------------------- Bullet state
 
+namespace {
+
+struct LayerAndBodyFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const auto* o0 = static_cast<const PhysicsObject*>(
+            static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        const auto* o1 = static_cast<const PhysicsObject*>(
+            static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        return !(o0 && o1 && o0->Body && o0->Body == o1->Body);
+    }
+};
+
+}  // namespace
+
 PhysicsObject::~PhysicsObject() {
     delete Object;
     delete Shape;
@@ -60,6 +77,8 @@ PhysicsWorldState::PhysicsWorldState()
                                                       Configuration.get())) {
     // Static colliders update their bounds themselves when their transform moves.
     World->setForceUpdateAllAabbs(false);
+    PairFilter = std::make_unique<LayerAndBodyFilter>();
+    World->getPairCache()->setOverlapFilterCallback(PairFilter.get());
 }
 
 PhysicsWorldState::~PhysicsWorldState() {
@@ -68,6 +87,7 @@ PhysicsWorldState::~PhysicsWorldState() {
     }
     Objects.clear();
     World.reset();
+    PairFilter.reset();
     Solver.reset();
     Broadphase.reset();
     Dispatcher.reset();

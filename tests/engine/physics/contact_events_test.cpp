@@ -202,6 +202,24 @@ TEST_F(ContactEventsTest, TriggersWithoutBodiesSeeEachOther) {
     EXPECT_EQ(Take(), std::vector<std::string>{"Sensor:trigger-exit:CarTrigger"});
 }
 
+TEST_F(ContactEventsTest, ATriggerOnABodyIgnoresThatBodysOwnColliders) {
+    engine::Rigidbody* car = MakeBoxBody("Car", {0, 10, 0}, {2, 1, 4});
+    car->SetIsKinematic(true);
+    engine::GameObject* trigger = car->GetGameObject()->AddChild("CarTrigger");
+    trigger->AddComponent<engine::BoxCollider>()->SetSize({3, 2, 5});
+    trigger->GetComponent<engine::Collider>()->SetIsTrigger(true);
+    Watch(trigger);
+    Watch(car->GetGameObject());
+    StepPhysics(3);
+    EXPECT_TRUE(Take().empty());
+    MakeBall("Ball", {0, 10, 2.2f})->SetUseGravity(false);
+    StepPhysics(1);
+    // The trigger's own object and the body's object both hear of it; the ball also touches the box.
+    std::vector<std::string> lines = Take();
+    EXPECT_EQ(CountOf(lines, "CarTrigger:trigger-enter:Ball"), 1);
+    EXPECT_EQ(CountOf(lines, "Car:trigger-enter:Ball"), 1);
+}
+
 TEST_F(ContactEventsTest, StaticCollidersDoNotTouchEachOther) {
     Watch(MakeFloor());
     MakeBox("Wall", {0, 1, 0}, {1, 4, 1});

@@ -120,25 +120,42 @@ TEST_F(GlRenderTest, SkyAtTheTopAndFogTowardTheHorizon) {
     EXPECT_TRUE(Near(Pixel(c_width / 2, 0), Color(0.6f, 0, 0), 3));
 }
 
-TEST_F(GlRenderTest, ShadowDarkensTheGroundUnderACaster) {
-    AddCamera({0, 12, -12}, {0, 0, 0});
-    AddLight({0, -1, 0}, true);
-    auto ground = Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f));
-    AddBox({0, -0.5f, 0}, {40, 1, 40}, ground)->CastShadows = false;
-    AddBox({0, 3, 0}, {2, 2, 2}, Material::Create("Caster", MaterialKind::Lit, Color::Red()));
-    RenderFrame();
-    // Ground points under the caster (visible past its side from this camera) and well away from it.
-    engine::Camera* cam = engine::Camera::Main();
-    ASSERT_NE(cam, nullptr);
-    auto at = [&](const Vector3& world) {
-        const Vector3 p = cam->WorldToScreenPoint(world);
-        return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
-    };
-    // Lit: 0.5 * (0.2 + 1); shadowed: ambient only, 0.5 * 0.2.
-    EXPECT_TRUE(Near(at({6, 0, 0}), Color(0.6f, 0.6f, 0.6f), 3));
-    EXPECT_TRUE(Near(at({0, 0, 0}), Color(0.1f, 0.1f, 0.1f), 3));
-    EXPECT_TRUE(Near(at({0.5f, 0, -0.5f}), Color(0.1f, 0.1f, 0.1f), 3));
-    EXPECT_TRUE(Near(at({0, 0, -1.6f}), Color(0.6f, 0.6f, 0.6f), 3)) << "just outside the shadow";
+TEST_F(GlRenderTest, ShadowDarkensTheGroundWhereTheCasterBlocksTheLight) {
+    // Straight down, and slanted the way a sun is usually set up (pitched 50, turned -30).
+    const Vector3 slanted = engine::Math::Euler(50, -30, 0) * engine::Math::Forward;
+    for (const Vector3& dir : {Vector3(0, -1, 0), slanted}) {
+        SCOPED_TRACE(dir.y);
+        m_world = std::make_unique<engine::World>();
+        m_world->GetApplication().ScreenWidth = c_width;
+        m_world->GetApplication().ScreenHeight = c_height;
+        std::string why;
+        Render().SetBackend(engine::platform::GlRenderBackend::Create(&why));
+        Render().Settings.Fog = false;
+        Render().Settings.AmbientColor = Color(0.2f, 0.2f, 0.2f);
+        const Vector3 casterAt(0, 3, 0);
+        // The caster's centre projected along the light onto the ground; the camera looks down on it
+        // from the shadow's side so that the caster does not hide it.
+        const Vector3 shadowCentre = casterAt + dir * (casterAt.y / -dir.y);
+        const bool straight = dir.y < -0.99f;
+        AddCamera(straight ? Vector3(0, 12, -12) : shadowCentre * 2.0f + Vector3(0, 14, -3), shadowCentre);
+        AddLight(dir, true);
+        AddBox({0, -0.5f, 0}, {60, 1, 60},
+               Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f)))
+            ->CastShadows = false;
+        AddBox(casterAt, {2, 2, 2}, Material::Create("Caster", MaterialKind::Lit, Color::Red()));
+        RenderFrame();
+        engine::Camera* cam = engine::Camera::Main();
+        ASSERT_NE(cam, nullptr);
+        auto at = [&](const Vector3& world) {
+            const Vector3 p = cam->WorldToScreenPoint(world);
+            return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        const float ndl = -dir.y;
+        const Vector3 away = shadowCentre + Vector3(8, 0, 3);
+        EXPECT_TRUE(Near(at(away), Color(0.5f * (0.2f + ndl), 0.5f * (0.2f + ndl), 0.5f * (0.2f + ndl)), 3));
+        EXPECT_TRUE(Near(at(shadowCentre), Color(0.1f, 0.1f, 0.1f), 3));
+        EXPECT_TRUE(Near(at(shadowCentre + Vector3(0.5f, 0, -0.5f)), Color(0.1f, 0.1f, 0.1f), 3));
+    }
 }
 
 TEST_F(GlRenderTest, ScreenBatchesDrawOnTopAtTheirPixelsClippedAndTextured) {

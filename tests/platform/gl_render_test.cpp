@@ -1,6 +1,8 @@
 // Pixel checks of the GL backend, drawn offscreen.
 #include <cmath>
 
+#include "engine/render/particle_system.h"
+#include "engine/render/strip_renderers.h"
 #include "support/gl_render_fixture.h"
 
 namespace {
@@ -203,6 +205,41 @@ TEST_F(GlRenderTest, ScreenBatchesDrawOnTopAtTheirPixelsClippedAndTextured) {
     EXPECT_TRUE(Near(Pixel(110, 45), Color::Green()));
     EXPECT_TRUE(Near(Pixel(20, 70), Color(0.5f, 0.5f, 1.0f), 3)) << "alpha blended";
     EXPECT_EQ(m_backend->CachedTextureCount(), 1u);
+}
+
+TEST_F(GlRenderTest, ParticlesLinesAndTransparentMeshesBlendOverTheScene) {
+    auto* cam = AddCamera({0, 0, -10}, {0, 0, 0});
+    Render().Settings.AmbientColor = Color::White();  // no light: lit colours are the base colours
+    AddBox({0, 0, 5}, {40, 40, 1}, Material::Create("Wall", MaterialKind::Unlit, Color::Blue()));
+    // A half-transparent lit pane in front of part of the wall.
+    AddBox({-3, -2, 0}, {2, 2, 0.1f},
+           Material::Create("Glass", MaterialKind::Transparent, Color(1, 1, 1, 0.5f)));
+    // One particle placed by hand, in world space.
+    auto* ps = m_world->CreateGameObject("Fx")->AddComponent<engine::ParticleSystem>();
+    ps->Stop(false, engine::ParticleStopBehavior::StopEmittingAndClear);
+    ps->Space = engine::SimulationSpace::World;
+    engine::Particle p;
+    p.Position = {0, 0, 0};
+    p.StartSize = 2.0f;
+    p.StartLifetime = p.RemainingLifetime = 100.0f;
+    p.StartColor = Color::Green();
+    ps->SetParticles(&p, 1);
+    // A red line across the top.
+    auto* line = m_world->CreateGameObject("Line")->AddComponent<engine::LineRenderer>();
+    line->SetPositions({{-3, 2, 0}, {3, 2, 0}});
+    line->StartWidth = line->EndWidth = 0.5f;
+    line->StartColor = line->EndColor = Color::Red();
+    RenderFrame();
+    auto at = [&](const Vector3& world) {
+        const Vector3 s = cam->WorldToScreenPoint(world);
+        return Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    EXPECT_TRUE(Near(at({0, 0, 0}), Color::Green())) << "particle billboard";
+    EXPECT_TRUE(Near(at({1.5f, 2, 0}), Color::Red())) << "line";
+    EXPECT_TRUE(Near(at({-3, -2, 0}), Color(0.5f, 0.5f, 1.0f), 3)) << "transparent pane over the wall";
+    EXPECT_TRUE(Near(at({3, -2, 0}), Color::Blue())) << "wall alone";
+    EXPECT_EQ(m_backend->LastStats().Billboards, 1);
+    EXPECT_EQ(m_backend->LastStats().StripDraws, 1);
 }
 
 }  // namespace

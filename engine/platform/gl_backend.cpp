@@ -115,7 +115,7 @@ void SetColor4(Program& p, const char* name, const Color& c) {
 
 // Uniforms set once per draw, looked up once.
 struct MeshUniforms {
-    GLint Model = -1, NormalMatrix = -1, UvTransform = -1, Tint = -1, Mode = -1, Shadows = -1;
+    GLint Model = -1, NormalMatrix = -1, UvTransform = -1, Tint = -1, Mode = -1, Shadows = -1, FogOn = -1;
 };
 
 struct GlRenderBackend::Impl {
@@ -179,6 +179,7 @@ struct GlRenderBackend::Impl {
         MeshLoc.Tint = MeshProgram.Loc("u_tint");
         MeshLoc.Mode = MeshProgram.Loc("u_mode");
         MeshLoc.Shadows = MeshProgram.Loc("u_shadows");
+        MeshLoc.FogOn = MeshProgram.Loc("u_fogOn");
         DepthMvpLoc = DepthProgram.Loc("u_lightMvp");
 
         glGenTextures(1, &WhiteTexture);
@@ -421,6 +422,7 @@ struct GlRenderBackend::Impl {
             if (m.Kind == MaterialKind::Silhouette) mode = 2;
             glUniform1i(MeshLoc.Mode, mode);
             glUniform1i(MeshLoc.Shadows, shadows && d.ReceiveShadows && mode == 0 ? 1 : 0);
+            glUniform1i(MeshLoc.FogOn, list.Settings.Fog && m.Fogged ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, mode == 2 ? WhiteTexture : TextureFor(m.MainTexture.get()));
             if (m.DoubleSided)
                 glDisable(GL_CULL_FACE);

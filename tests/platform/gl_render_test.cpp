@@ -120,6 +120,10 @@ TEST_F(GlRenderTest, SkyAtTheTopAndFogTowardTheHorizon) {
     EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2 - 2), s.FogColor, 3));
     // The bottom row sees the ground 2 units away, before the fog starts: lit red (0.5 * 1.2).
     EXPECT_TRUE(Near(Pixel(c_width / 2, 0), Color(0.6f, 0, 0), 3));
+    // A material kept out of the fog shows its own colour far away.
+    ground->GetSharedMaterial()->Fogged = false;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2 - 2), Color(0.6f, 0, 0), 3));
 }
 
 TEST_F(GlRenderTest, ShadowDarkensTheGroundWhereTheCasterBlocksTheLight) {

@@ -246,4 +246,39 @@ TEST_F(GlRenderTest, ParticlesLinesAndTransparentMeshesBlendOverTheScene) {
     EXPECT_EQ(m_backend->LastStats().StripDraws, 1);
 }
 
+TEST_F(GlRenderTest, TexturesReuploadWhenTheirVersionChangesAndBadBatchesAreSkipped) {
+    engine::Texture image;
+    image.Width = image.Height = 1;
+    image.Rgba = {255, 0, 0, 255};
+    struct Overlay : engine::WorldSystem {
+        using WorldSystem::WorldSystem;
+        const engine::Texture* Image = nullptr;
+        bool Broken = false;
+        void OnRenderStage() override {
+            auto& b = m_world.GetSystem<engine::RenderSystem>().FrameList().AddScreenBatch();
+            b.Image = Image;
+            b.Vertices = {{{0, 0}, {0, 0}, Color::White()},
+                          {{0, 96}, {0, 0}, Color::White()},
+                          {{128, 96}, {0, 0}, Color::White()},
+                          {{128, 0}, {0, 0}, Color::White()}};
+            b.Indices = {0, 1, 2, 0, 2, Broken ? 9u : 3u};
+        }
+    };
+    auto& overlay = m_world->GetSystem<Overlay>();
+    overlay.Image = &image;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Red()));
+    image.Rgba = {0, 255, 0, 255};
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Red())) << "same version: the uploaded copy is used";
+    ++image.Version;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Green()));
+    overlay.Broken = true;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Black()))
+        << "a batch with an index past its vertices is not drawn";
+    EXPECT_TRUE(m_log.Contains(engine::LogLevel::Error, "Screen batch"));
+}
+
 }  // namespace

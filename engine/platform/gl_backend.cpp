@@ -370,6 +370,8 @@ struct GlRenderBackend::Impl {
         glUseProgram(DepthProgram.Id);
         for (const MeshDraw& d : list.Opaque) {
             if (!d.CastShadows || d.MaterialData->Kind == MaterialKind::Silhouette) continue;
+            // Casters beyond the shadowed area cannot darken anything in it.
+            if (glm::distance(d.BoundsCenter, center) > radius * 1.5f + d.BoundsRadius) continue;
             GpuMesh& g = MeshFor(*d.MeshData);
             glBindVertexArray(g.Vao);
             const Matrix4 mvp = lightViewProj * d.World;
@@ -408,6 +410,7 @@ struct GlRenderBackend::Impl {
         glBindTexture(GL_TEXTURE_2D, shadows ? ShadowTexture : WhiteTexture);
         glActiveTexture(GL_TEXTURE0);
         for (const MeshDraw& d : draws) {
+            if (!d.Visible) continue;
             const Material& m = *d.MaterialData;
             GpuMesh& g = MeshFor(*d.MeshData);
             glBindVertexArray(g.Vao);
@@ -643,7 +646,10 @@ GlRenderBackend::~GlRenderBackend() = default;
 
 void GlRenderBackend::Submit(const RenderList& list) {
     m_stats = {};
-    m_stats.MeshDraws = static_cast<int>(list.Opaque.size() + list.Transparent.size());
+    for (const auto* draws : {&list.Opaque, &list.Transparent}) {
+        for (const auto& d : *draws)
+            m_stats.MeshDraws += d.Visible ? 1 : 0;
+    }
     m_stats.Billboards = static_cast<int>(list.Billboards.size());
     m_stats.StripDraws = static_cast<int>(list.Strips.size());
     m_stats.ScreenBatches = static_cast<int>(list.Screen.size());

@@ -544,8 +544,8 @@ struct GlRenderBackend::Impl {
         glDisable(GL_CULL_FACE);
         for (const Range& r : ranges) {
             SetColor4(p, "u_tint", r.MaterialData ? r.MaterialData->MainColor : Color::White());
-            glBindTexture(GL_TEXTURE_2D,
-                          TextureFor(r.MaterialData ? r.MaterialData->MainTexture.get() : nullptr));
+            const Texture* image = r.MaterialData ? r.MaterialData->MainTexture.get() : nullptr;
+            glBindTexture(GL_TEXTURE_2D, !image && r.Billboards ? DiscTexture : TextureFor(image));
             DrawElements(static_cast<GLsizei>(r.Count), r.First);
         }
         glDepthMask(GL_TRUE);

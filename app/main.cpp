@@ -107,8 +107,17 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
         world.Step(0.0f);
         scene.Save->ForceLevel(*options.Level);
     }
-    if (options.QuickMatch) world.CreateGameObject("QuickMatch")->AddComponent<QuickMatch>();
-    return loop.Run();
+    engine::Ref<QuickMatch> quick;
+    if (options.QuickMatch) quick.Reset(world.CreateGameObject("QuickMatch")->AddComponent<QuickMatch>());
+    const int exitCode = loop.Run();
+    if (quick) {
+        // One line for scripts driving the window (the end-to-end input test reads it).
+        nlohmann::ordered_json summary = {{"frames", loop.FrameCount()},
+                                          {"rounds", quick->RoundsStarted()},
+                                          {"player_distance", quick->PlayerDistance()}};
+        std::cout << summary.dump() << std::endl;
+    }
+    return exitCode;
 }
 
 }  // namespace

@@ -12,6 +12,20 @@ void QuickMatch::Start() {
     StartRoutine(Rounds());
 }
 
+void QuickMatch::Update() {
+    auto* cars = CarsManager::Instance();
+    Car* player = cars ? cars->GetPlayerCar() : nullptr;
+    if (!player || !player->IsPlaying()) {
+        m_hasLast = false;
+        return;
+    }
+    engine::Vector3 position = player->GetPosition();
+    position.y = 0.0f;
+    if (m_hasLast) m_playerDistance += engine::Math::Distance(position, m_last);
+    m_last = position;
+    m_hasLast = true;
+}
+
 engine::Routine QuickMatch::Rounds() {
     co_await engine::NextFrame();  // the game manager has entered "menu"
     while (true) {
@@ -34,6 +48,7 @@ engine::Routine QuickMatch::Rounds() {
         if (cameras) cameras->SwitchToVirtualCamera("GameCamera");
         co_await engine::WaitForSeconds(m_countdown * 0.5f);
         game->StartGame();
+        ++m_rounds;
         while (states->CurrentState() == "game")
             co_await engine::NextFrame();
         co_await engine::WaitForSeconds(m_resultsTime);

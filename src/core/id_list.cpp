@@ -12,7 +12,9 @@ bool IdList::Exists(const std::string& value) const {
 }
 
 std::optional<IdList> IdList::Load(const std::string& resourceName) {
-    auto json = engine::World::Current()->GetResources().LoadJson(resourceName);
+    engine::World* world = engine::World::Current();
+    if (!world) return std::nullopt;
+    auto json = world->GetResources().LoadJson(resourceName);
     if (!json) return std::nullopt;
     const nlohmann::json* array = json->is_array() ? &*json : nullptr;
     if (json->is_object() && json->contains("Ids")) array = &(*json)["Ids"];

@@ -10,7 +10,9 @@ void StateManager::Awake() {
     if (!m_ids) engine::Log::Error("StateIds file not found in Resources");
 }
 
-void StateManager::ChangeState(const std::string& stateId) {
+void StateManager::ChangeState(const std::string& requestedId) {
+    // A copy: the argument may alias m_previousState (RollbackState), which is overwritten below.
+    const std::string stateId = requestedId;
     if (!m_ids || !m_ids->Exists(stateId)) {
         engine::Log::Error("[StateManager] Unknown State Id : " + stateId);
         return;
@@ -20,6 +22,8 @@ void StateManager::ChangeState(const std::string& stateId) {
     OnStateChanged.Invoke(stateId);
 }
 
-void StateManager::RollbackState() { ChangeState(m_previousState); }
+void StateManager::RollbackState() {
+    ChangeState(m_previousState);
+}
 
 }  // namespace Vosk::Core

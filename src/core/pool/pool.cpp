@@ -1,0 +1,131 @@
+#include "core/pool/pool.h"
+
+#include <algorithm>
+
+#include "engine/scene/log.h"
+
+namespace Vosk::Tools::Pool {
+
+namespace {
+void LogNotRegistered(const std::string& id) {
+    engine::Log::Info(id + " type is not registered in pool");
+}
+}  // namespace
+
+void Pool::Awake() {
+    SingletonMB::Awake();
+    m_ids = Core::IdList::Load("PoolIds");
+    if (!m_ids) {
+        engine::Log::Error("PoolIds file not found in Resources");
+        return;
+    }
+    m_indexClones = 0;
+    m_pooledObjects.clear();
+    for (const PoolItem& item : m_pooledItems)
+        RegisterObject(item.m_template, item.m_amount);
+}
+
+void Pool::RegisterObject(Poolable* objectTemplate, int amount) {
+    if (!objectTemplate) {
+        engine::Log::Error("[Pool] Cannot register a missing template");
+        return;
+    }
+    Entries& list = m_pooledObjects[objectTemplate->GetPoolId()];
+    list.emplace_back(objectTemplate);
+    const std::string& baseName = objectTemplate->GetGameObject()->GetName();
+    for (int i = 0; i < amount; ++i) {
+        if (Poolable* copy = CreateCopy(objectTemplate, baseName + " " + std::to_string(i))) PoolObject(copy);
+    }
+}
+
+bool Pool::IsRegistered(const std::string& poolId) const {
+    return m_pooledObjects.count(poolId) != 0;
+}
+
+Poolable* Pool::GetTemplate(const std::string& id) const {
+    auto it = m_pooledObjects.find(id);
+    if (it == m_pooledObjects.end() || it->second.empty()) {
+        LogNotRegistered(id);
+        return nullptr;
+    }
+    return it->second.front().Get();
+}
+
+Poolable* Pool::GetObject(const std::string& id, bool onlyPooled) {
+    auto it = m_pooledObjects.find(id);
+    if (it == m_pooledObjects.end() || it->second.empty()) {
+        LogNotRegistered(id);
+        return nullptr;
+    }
+    Entries& list = it->second;
+    Poolable* result = nullptr;
+    // Oldest idle copy first; copies destroyed elsewhere are dropped on the way.
+    while (!result && list.size() >= 2) {
+        result = list[1].Get();
+        list.erase(list.begin() + 1);
+    }
+    if (!result && !onlyPooled) {
+        Poolable* objectTemplate = list.front().Get();
+        if (!objectTemplate) {
+            engine::Log::Error("[Pool] The template of " + id + " no longer exists");
+            return nullptr;
+        }
+        result = CreateCopy(objectTemplate,
+                            objectTemplate->GetGameObject()->GetName() + " " + std::to_string(m_indexClones));
+        ++m_indexClones;
+    }
+    if (!result) return nullptr;
+    result->GetTransform()->SetParent(nullptr, true);
+    result->GetGameObject()->SetActive(true);
+    result->PoolInit();
+    return result;
+}
+
+void Pool::PoolObject(Poolable* obj) {
+    if (!obj || !obj->IsAlive()) return;
+    auto it = m_pooledObjects.find(obj->GetPoolId());
+    if (it == m_pooledObjects.end()) {
+        // Nothing can ever hand it out again: free it rather than leak it.
+        if (obj->GetGameObject()->IsInScene()) engine::DestroyImmediate(obj->GetGameObject());
+        return;
+    }
+    Entries& list = it->second;
+    if (std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.Get() == obj; })) return;
+    list.emplace_back(obj);
+    obj->PoolRelease();
+    obj->GetGameObject()->SetActive(false);
+    obj->GetTransform()->SetParent(GetTransform(), false);
+}
+
+void Pool::DestroyPool(const std::string& poolId) {
+    auto it = m_pooledObjects.find(poolId);
+    if (it == m_pooledObjects.end()) return;
+    Entries& list = it->second;
+    for (size_t i = list.size(); i-- > 1;) {
+        if (Poolable* idle = list[i].Get()) engine::DestroyImmediate(idle->GetGameObject());
+    }
+    m_pooledObjects.erase(it);
+}
+
+int Pool::CountPooled(const std::string& poolId) const {
+    auto it = m_pooledObjects.find(poolId);
+    if (it == m_pooledObjects.end()) return 0;
+    return static_cast<int>(std::count_if(it->second.begin() + (it->second.empty() ? 0 : 1), it->second.end(),
+                                          [](const auto& entry) { return entry.Get() != nullptr; }));
+}
+
+Poolable* Pool::CreateCopy(Poolable* objectTemplate, const std::string& name) {
+    engine::World* world = GetWorld();
+    if (!world) return nullptr;
+    // Made straight under the pool so a fresh copy never shows up as a root object.
+    engine::GameObject* copy = world->Instantiate(*objectTemplate->GetGameObject(), GetTransform(), false);
+    copy->SetName(name);
+    Poolable* poolable = copy->GetComponent<Poolable>();
+    if (!poolable) {
+        engine::Log::Error("[Pool] Template '" + name + "' lost its Poolable");
+        engine::DestroyImmediate(copy);
+    }
+    return poolable;
+}
+
+}  // namespace Vosk::Tools::Pool

@@ -1,0 +1,205 @@
+// Runs the built derby executable as a user would, each case in its own temporary data directory.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/save_file.h"
+#include "app/user_data_dir.h"
+#include "engine/storage/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ExecutableTest : public ::testing::Test {
+protected:
+    ExecutableTest() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir =
+            fs::path(::testing::TempDir()) / ("derby-app-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    ~ExecutableTest() override { fs::remove_all(m_dir); }
+
+    // Runs derby with `args` (no shell involved); `env` entries are set in the child only.
+    RunResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+        const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            for (const auto& [key, value] : env)
+                ::setenv(key.c_str(), value.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(DERBY_EXECUTABLE)};
+            for (const auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(DERBY_EXECUTABLE, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        RunResult result;
+        result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.Out = ReadText(out);
+        result.Err = ReadText(err);
+        return result;
+    }
+
+    fs::path DataDir() const { return m_dir / "data"; }
+    fs::path SaveFile() const { return derby::app::SaveFilePath(DataDir()); }
+    engine::Prefs ReadSave() const {
+        engine::Prefs prefs;
+        derby::app::LoadSaveFile(SaveFile(), prefs);
+        return prefs;
+    }
+    void WriteSave(const engine::Prefs& prefs) const {
+        ASSERT_TRUE(derby::app::WriteSaveFile(SaveFile(), prefs));
+    }
+    RunResult RunGame(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--headless", "--frames", "600", "--data-dir", DataDir().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(ExecutableTest, HeadlessRunPrintsOneSummaryLineAndWritesTheSave) {
+    RunResult r = RunGame({"--seed", "42"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 1) << r.Out;
+    nlohmann::json summary = nlohmann::json::parse(r.Out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << r.Out;
+    EXPECT_EQ(summary["frames"], 600);
+    EXPECT_NEAR(summary["game_time"].get<double>(), 10.0, 1e-3);
+    EXPECT_EQ(summary["state"], "menu");
+    EXPECT_EQ(summary["seed"], 42);
+    EXPECT_EQ(ReadSave().GetString("v"), "1.0");
+    // Same seed, same frames: the same summary.
+    EXPECT_EQ(RunGame({"--seed", "42"}).Out, r.Out);
+}
+
+TEST_F(ExecutableTest, SaveVersionDecidesWhetherProgressSurvives) {
+    ASSERT_EQ(RunGame().ExitCode, 0);
+    ASSERT_EQ(ReadSave().GetString("v"), "1.0") << "the first launch writes the save version";
+
+    struct Step {
+        std::vector<std::string> extra;
+        bool keepsHighScore;
+        const char* version;
+    };
+    const Step steps[] = {
+        {{}, true, "1.0"},                          // same build: nothing is wiped
+        {{"--save-version", "2.0"}, false, "2.0"},  // another build: everything goes, once
+        {{"--save-version", "2.0"}, true, "2.0"},
+    };
+    for (const Step& step : steps) {
+        // Progress made before this run.
+        engine::Prefs before = ReadSave();
+        before.SetInt("HighScore", 42);
+        WriteSave(before);
+        RunResult r = RunGame(step.extra);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        engine::Prefs after = ReadSave();
+        EXPECT_EQ(after.GetString("v"), step.version);
+        EXPECT_EQ(after.GetInt("HighScore", -1), step.keepsHighScore ? 42 : -1) << step.version;
+    }
+}
+
+TEST_F(ExecutableTest, DamagedSaveIsKeptAsideAndReported) {
+    fs::create_directories(DataDir());
+    std::ofstream(SaveFile()) << "{ not a save";
+    RunResult r = RunGame();
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("damaged"), std::string::npos) << r.Err;
+    fs::path aside = SaveFile();
+    aside += ".damaged";
+    EXPECT_EQ(ReadText(aside), "{ not a save");
+    EXPECT_EQ(ReadSave().GetString("v"), "1.0");
+}
+
+TEST_F(ExecutableTest, DamagedSaveFallsBackToThePreviousVersion) {
+    fs::create_directories(DataDir());
+    engine::Prefs progress;
+    progress.SetString("v", "1.0");
+    progress.SetInt("HighScore", 42);
+    WriteSave(progress);
+    WriteSave(progress);  // the second write keeps the first as the previous version
+    std::ofstream(SaveFile(), std::ios::trunc) << "[1, 2";
+    RunResult r = RunGame();
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("previous save"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadSave().GetInt("HighScore", -1), 42);
+}
+
+TEST_F(ExecutableTest, PlainRunPlaysHeadlessAndSavesInTheUserDataDirectory) {
+    const fs::path xdg = m_dir / "xdg";
+    RunResult r = Run({}, {{"XDG_DATA_HOME", xdg.string()}, {"HOME", (m_dir / "home").string()}});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("headless"), std::string::npos) << r.Err;
+    EXPECT_EQ(nlohmann::json::parse(r.Out, nullptr, false)["frames"], 300);
+    EXPECT_TRUE(fs::exists(xdg / "derby" / "save.json"));
+    // A relative XDG_DATA_HOME is ignored in favour of ~/.local/share.
+    r = Run({"--frames", "1"}, {{"XDG_DATA_HOME", "relative"}, {"HOME", (m_dir / "home").string()}});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(fs::exists(m_dir / "home" / ".local" / "share" / "derby" / "save.json"));
+}
+
+TEST_F(ExecutableTest, HelpAndBadOptions) {
+    RunResult help = Run({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_NE(help.Out.find("--frames N"), std::string::npos);
+    EXPECT_NE(help.Out.find("--save-version"), std::string::npos);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},
+        {"extra"},
+        {"--frames"},
+        {"--frames", "abc"},
+        {"--frames", "-5"},
+        {"--frames", "1e3"},
+        {"--frames", "99999999999"},
+        {"--seed", "1x"},
+        {"--seed", "4294967296"},
+        {"--data-dir"},
+        {"--save-version"},
+    };
+    for (const auto& args : bad) {
+        std::vector<std::string> full = args;
+        full.insert(full.begin(), {"--data-dir", DataDir().string()});
+        RunResult r = Run(full);
+        EXPECT_EQ(r.ExitCode, 2) << args[0];
+        EXPECT_NE(r.Err.find(args[0]), std::string::npos) << r.Err;
+        EXPECT_TRUE(r.Out.empty()) << r.Out;
+    }
+    EXPECT_FALSE(fs::exists(SaveFile())) << "a refused command line must not touch the save";
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "game/data_file.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/scene/log.h"
+#include "engine/scene/world.h"
+
+using nlohmann::json;
+
+std::string Element(const std::string& path, size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
+std::string Member(const std::string& path, const char* field) {
+    return path.empty() ? std::string(field) : path + "." + field;
+}
+
+namespace {
+
+const char* IntExpectation(IntRule rule) {
+    switch (rule) {
+        case IntRule::NonNegative:
+            return "expected a non-negative integer";
+        case IntRule::Positive:
+            return "expected a positive integer";
+        default:
+            return "expected an integer";
+    }
+}
+
+const char* FloatExpectation(FloatRule rule) {
+    switch (rule) {
+        case FloatRule::NonNegative:
+            return "expected a non-negative number";
+        case FloatRule::Positive:
+            return "expected a positive number";
+        default:
+            return "expected a number";
+    }
+}
+
+bool IntFits(const json& value, IntRule rule, int& out) {
+    if (!value.is_number_integer()) return false;
+    const long long v = value.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    if (rule == IntRule::NonNegative && v < 0) return false;
+    if (rule == IntRule::Positive && v <= 0) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool FloatFits(const json& value, FloatRule rule, float& out) {
+    if (!value.is_number()) return false;
+    const double v = value.get<double>();
+    if (!std::isfinite(v)) return false;
+    if (rule == FloatRule::NonNegative && v < 0) return false;
+    if (rule == FloatRule::Positive && v <= 0) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+}  // namespace
+
+std::optional<json> DataReader::Load() const {
+    engine::World* world = engine::World::Current();
+    if (!world) {
+        engine::Log::Error(m_file + ": no world to load it from");
+        return std::nullopt;
+    }
+    auto data = world->GetResources().LoadData(m_file);
+    if (!data) engine::Log::Error(m_file + ": missing or not valid JSON");
+    return data;
+}
+
+void DataReader::Error(const std::string& path, const std::string& message) {
+    ++m_errors;
+    engine::Log::Error(m_file + ": " + (path.empty() ? "" : path + ": ") + message);
+}
+
+bool DataReader::Int(const json& object, const std::string& path, const char* field, int& out, IntRule rule,
+                     bool required) {
+    const std::string at = Member(path, field);
+    auto it = object.find(field);
+    if (it == object.end()) {
+        if (required) Error(at, std::string("missing; ") + IntExpectation(rule));
+        return false;
+    }
+    if (!IntFits(*it, rule, out)) {
+        Error(at, IntExpectation(rule));
+        return false;
+    }
+    return true;
+}
+
+bool DataReader::Float(const json& object, const std::string& path, const char* field, float& out,
+                       FloatRule rule, bool required) {
+    const std::string at = Member(path, field);
+    auto it = object.find(field);
+    if (it == object.end()) {
+        if (required) Error(at, std::string("missing; ") + FloatExpectation(rule));
+        return false;
+    }
+    if (!FloatFits(*it, rule, out)) {
+        Error(at, FloatExpectation(rule));
+        return false;
+    }
+    return true;
+}
+
+bool DataReader::Bool(const json& object, const std::string& path, const char* field, bool& out) {
+    auto it = object.find(field);
+    if (it == object.end()) return false;
+    if (!it->is_boolean()) {
+        Error(Member(path, field), "expected true or false");
+        return false;
+    }
+    out = it->get<bool>();
+    return true;
+}
+
+bool DataReader::String(const json& object, const std::string& path, const char* field, std::string& out,
+                        bool required) {
+    const std::string at = Member(path, field);
+    auto it = object.find(field);
+    if (it == object.end()) {
+        if (required) Error(at, "missing; expected a non-empty string");
+        return false;
+    }
+    if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
+        Error(at, "expected a non-empty string");
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+bool DataReader::StringList(const json& object, const std::string& path, const char* field,
+                            std::vector<std::string>& out) {
+    const std::string at = Member(path, field);
+    auto it = object.find(field);
+    if (it == object.end()) return false;
+    if (!it->is_array()) {
+        Error(at, "expected a list of strings");
+        return false;
+    }
+    std::vector<std::string> values;
+    for (size_t i = 0; i < it->size(); ++i) {
+        const json& v = (*it)[i];
+        if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+            Error(Element(at, i), "expected a non-empty string");
+            continue;
+        }
+        values.push_back(v.get<std::string>());
+    }
+    out = std::move(values);
+    return true;
+}
+
+namespace {
+// The two ends of a range written {"min": a, "max": b} or [a, b]; null when neither form.
+std::pair<const json*, const json*> RangeEnds(const json& value) {
+    if (value.is_array() && value.size() == 2) return {&value[0], &value[1]};
+    if (value.is_object() && value.contains("min") && value.contains("max") && value.size() == 2)
+        return {&value["min"], &value["max"]};
+    return {nullptr, nullptr};
+}
+}  // namespace
+
+bool DataReader::IntRange(const json& object, const std::string& path, const char* field, int& min, int& max,
+                          IntRule rule) {
+    const std::string at = Member(path, field);
+    auto it = object.find(field);
+    if (it == object.end()) return false;
+    auto [lo, hi] = RangeEnds(*it);
+    int a = 0, b = 0;
+    if (!lo || !IntFits(*lo, rule, a) || !IntFits(*hi, rule, b)) {
+        Error(at, std::string("expected {\"min\": a, \"max\": b}; ") + IntExpectation(rule));
+        return false;
+    }
+    if (a > b) {
+        Error(at, "min is greater than max");
+        return false;
+    }
+    min = a;
+    max = b;
+    return true;
+}
+
+bool DataReader::FloatRange(const json& object, const std::string& path, const char* field, float& min,
+                            float& max, FloatRule rule) {
+    const std::string at = Member(path, field);
+    auto it = object.find(field);
+    if (it == object.end()) return false;
+    auto [lo, hi] = RangeEnds(*it);
+    float a = 0, b = 0;
+    if (!lo || !FloatFits(*lo, rule, a) || !FloatFits(*hi, rule, b)) {
+        Error(at, std::string("expected {\"min\": a, \"max\": b}; ") + FloatExpectation(rule));
+        return false;
+    }
+    if (a > b) {
+        Error(at, "min is greater than max");
+        return false;
+    }
+    min = a;
+    max = b;
+    return true;
+}
+
+bool DataReader::ColorValue(const json& value, const std::string& path, engine::Color& out) {
+    if (value.is_string()) {
+        engine::Color c;
+        if (engine::Color::FromHex(value.get<std::string>(), c)) {
+            out = c;
+            return true;
+        }
+    } else if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
+        float channels[4] = {0, 0, 0, 1};
+        bool ok = true;
+        for (size_t i = 0; i < value.size() && ok; ++i)
+            ok = FloatFits(value[i], FloatRule::NonNegative, channels[i]) && channels[i] <= 1.0f;
+        if (ok) {
+            out = engine::Color(channels[0], channels[1], channels[2], channels[3]);
+            return true;
+        }
+    }
+    Error(path, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a] with channels in 0..1");
+    return false;
+}
+
+void DataReader::UnknownFields(const json& object, const std::string& path,
+                               std::initializer_list<const char*> known) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool found = false;
+        for (const char* name : known)
+            found = found || it.key() == name;
+        if (!found) Error(Member(path, it.key().c_str()), "unknown field");
+    }
+}
+
+const json* DataReader::Array(const json& root, const char* field) {
+    if (!root.is_object()) {
+        Error("", "expected an object at the top level");
+        return nullptr;
+    }
+    auto it = root.find(field);
+    if (it == root.end() || !it->is_array()) {
+        Error(field, "expected a list");
+        return nullptr;
+    }
+    return &*it;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Validating reads of the game's JSON data assets (content/data/*.json). Every complaint names the file
+// and the field ("levels.json: levels[3].OpponentsCount: expected a positive integer") and is logged as
+// an error; a bad or absent value leaves the caller's default in place, so nothing authored elsewhere in
+// the file is lost.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/color.h"
+
+enum class IntRule { Any, NonNegative, Positive };
+enum class FloatRule { Any, NonNegative, Positive };
+
+class DataReader {
+public:
+    explicit DataReader(std::string file) : m_file(std::move(file)) {}
+
+    const std::string& File() const { return m_file; }
+    // Loads data/<file> through the current World's resources; nothing (and an error logged) when the file
+    // is missing or is not valid JSON.
+    std::optional<nlohmann::json> Load() const;
+
+    // Logs "<file>: <path>: <message>" and counts it.
+    void Error(const std::string& path, const std::string& message);
+    int ErrorCount() const { return m_errors; }
+
+    // A field of `object` (at `path`). Absent fields keep `out` untouched and say nothing unless
+    // `required`; present fields of the wrong kind or range are reported and keep `out` untouched.
+    // Each returns true when `out` was set from the file.
+    bool Int(const nlohmann::json& object, const std::string& path, const char* field, int& out,
+             IntRule rule = IntRule::Any, bool required = false);
+    bool Float(const nlohmann::json& object, const std::string& path, const char* field, float& out,
+               FloatRule rule = FloatRule::Any, bool required = false);
+    bool Bool(const nlohmann::json& object, const std::string& path, const char* field, bool& out);
+    bool String(const nlohmann::json& object, const std::string& path, const char* field, std::string& out,
+                bool required = false);
+    // A list of non-empty strings; bad elements are reported and dropped, the others kept.
+    bool StringList(const nlohmann::json& object, const std::string& path, const char* field,
+                    std::vector<std::string>& out);
+    // A range written {"min": a, "max": b} or [a, b], with min <= max.
+    bool IntRange(const nlohmann::json& object, const std::string& path, const char* field, int& min,
+                  int& max, IntRule rule = IntRule::Any);
+    bool FloatRange(const nlohmann::json& object, const std::string& path, const char* field, float& min,
+                    float& max, FloatRule rule = FloatRule::Any);
+    // A colour written "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] with channels in 0..1.
+    bool ColorValue(const nlohmann::json& value, const std::string& path, engine::Color& out);
+
+    // Reports every member of `object` whose name is not in `known` (a likely misspelt field).
+    void UnknownFields(const nlohmann::json& object, const std::string& path,
+                       std::initializer_list<const char*> known);
+    // The array `field` of the root object, or nothing (reported) when it is absent or not an array.
+    const nlohmann::json* Array(const nlohmann::json& root, const char* field);
+
+private:
+    std::string m_file;
+    int m_errors = 0;
+};
+
+// "levels[3]" style element paths, and "a.b" member paths ("" + "x" gives "x").
+std::string Element(const std::string& path, size_t index);
+std::string Member(const std::string& path, const char* field);

@@ -131,8 +131,8 @@ void ContactTracker::Raise(const Event& event) {
         RaiseTrigger(event.Type, r.B, r.A);
         return;
     }
-    const Vector3 velocityA = r.A.Body ? r.A.Body->GetVelocity() : Vector3(0.0f);
-    const Vector3 velocityB = r.B.Body ? r.B.Body->GetVelocity() : Vector3(0.0f);
+    const Vector3 velocityA = r.A.Body ? r.A.Body->m_velocityBeforeStep : Vector3(0.0f);
+    const Vector3 velocityB = r.B.Body ? r.B.Body->m_velocityBeforeStep : Vector3(0.0f);
 
     Collision forA;
     forA.Collider = r.B.Self.Get();

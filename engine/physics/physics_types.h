@@ -47,8 +47,9 @@ struct Collision {
     engine::Rigidbody* Rigidbody = nullptr;    // its body, null for a collider without one
     engine::GameObject* GameObject = nullptr;  // the other collider's object
     std::vector<ContactPoint> Contacts;
-    Vector3 RelativeVelocity{0.0f};  // other body's velocity minus this body's, at the centres of mass
-    Vector3 Impulse{0.0f};           // total impulse the solver applied to this side during the step (N*s)
+    // Other body's velocity minus this body's going into the step (the speed of approach).
+    Vector3 RelativeVelocity{0.0f};
+    Vector3 Impulse{0.0f};  // total impulse the solver applied to this side during the step (N*s)
 };
 
 struct RaycastHit {

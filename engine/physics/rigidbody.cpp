@@ -308,6 +308,7 @@ void Rigidbody::ClampAngularVelocity() {
 void Rigidbody::PrepareStep(float deltaTime) {
     btRigidBody* body = BodyOf(m_object);
     if (!body) return;
+    m_velocityBeforeStep = FromBt(body->getLinearVelocity());
     if (m_isKinematic) {
         // The step derives the kinematic body's velocity from this move.
         if (m_hasMoveTarget)
@@ -321,6 +322,7 @@ void Rigidbody::PrepareStep(float deltaTime) {
         body->setAngularVelocity(body->getAngularVelocity() *
                                  std::max(0.0f, 1.0f - m_angularDrag * deltaTime));
     ClampAngularVelocity();
+    m_velocityBeforeStep = FromBt(body->getLinearVelocity());
 }
 
 void Rigidbody::FinishStep() {

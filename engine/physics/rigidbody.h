@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class ContactTracker;
 class PhysicsSystem;
 struct PhysicsObject;
 struct PhysicsSystemOps;
@@ -86,6 +87,7 @@ public:
 private:
     friend class PhysicsSystem;
     friend struct PhysicsSystemOps;
+    friend class ContactTracker;
     // Applies the settings to the Bullet body (when there is one).
     void ApplySettings();
     // Before the Bullet step: a kinematic body's move target, drag and the angular velocity limit.
@@ -107,6 +109,8 @@ private:
     // Kept while the body is outside the world, handed to Bullet when it enters.
     Vector3 m_velocity{0.0f};
     Vector3 m_angularVelocity{0.0f};
+    // Velocity going into the last step: contacts report the speed of approach, not the rebound.
+    Vector3 m_velocityBeforeStep{0.0f};
     bool m_hasMoveTarget = false;
     Vector3 m_movePosition{0.0f};
     Quaternion m_moveRotation{1, 0, 0, 0};

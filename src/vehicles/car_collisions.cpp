@@ -230,6 +230,9 @@ void Car::Recover() {
     box->SetLocalRotation(Math::Identity);
     m_carCollider->SetIsKinematic(true);
     m_rollingSphere->SetIsKinematic(false);
+    // A body made dynamic keeps the velocity its kinematic motion implied: start it at rest.
+    m_rollingSphere->SetVelocity(Math::Zero3);
+    m_rollingSphere->SetAngularVelocity(Math::Zero3);
 
     m_bodyTransform->SetLocalPosition(m_bodyPosition);
     m_bodyTransform->SetLocalRotation(Math::Euler(m_bodyRotation));

@@ -182,7 +182,8 @@ TEST_F(CarCollisionsTest, PlayersHealthyZoneSurvivesOneHitAndBreaksOnTheNext) {
     Listen(kills);
     Car* player = SpawnCombatCar("Player", Vector3(0, 0, 0), true);
     StepFrame(0.02f);
-    Damage(player, "FrontL", AmountToReach(0.3f));
+    ReachCondition(player, "FrontL", 0.3f);
+    ASSERT_FLOAT_EQ(Zone(player, "FrontL")->Condition(), 0.3f);
     Damage(player, "FrontL", 0.5f);
     EXPECT_FLOAT_EQ(Zone(player, "FrontL")->Condition(), 0.1f);
     EXPECT_TRUE(player->Alive());

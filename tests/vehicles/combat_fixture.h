@@ -64,12 +64,15 @@ protected:
     static void Damage(Car* car, const std::string& zone, float amount) {
         car->GetDamages()->AddDamage(ZonePosition(car, zone), amount);
     }
-    // The amount that takes an intact zone to exactly `condition` (1 - amount == condition in floats).
-    static float AmountToReach(float condition) {
-        float amount = 1.0f - condition;
-        for (int i = 0; i < 8 && 1.0f - amount != condition; ++i)
-            amount = std::nextafter(amount, 1.0f - amount > condition ? 2.0f : -1.0f);
-        return amount;
+    // Takes an intact zone to exactly `condition` (> 0) by halving hits: each subtraction is exact in
+    // floats, so boundary values are hit on the dot.
+    static void ReachCondition(Car* car, const std::string& zone, float condition) {
+        float current = 1.0f;
+        while (current * 0.5f >= condition) {
+            Damage(car, zone, current * 0.5f);
+            current *= 0.5f;
+        }
+        if (current > condition) Damage(car, zone, current - condition);
     }
 
     size_t HapticCount(const char* pattern) const {

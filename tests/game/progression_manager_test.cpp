@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "meta_fixture.h"
 
@@ -82,20 +83,24 @@ TEST_F(ProgressionTest, UpgradesStopAtFiveAndAreFlushed) {
     World().SetPrefs(std::make_unique<engine::Prefs>(dir / "prefs.json"));
 
     struct Step {
-        void (ProgressionManager::*upgrade)(const std::string&);
-        int (ProgressionManager::*read)(const std::string&);
+        const char* stat;
+        std::function<void()> upgrade;
+        std::function<int()> read;
         int times, expected;
     };
+    ProgressionManager& p = *m_progression;
+    const std::string car = "car_city";
     const Step steps[] = {
-        {&ProgressionManager::UpgradeSpeed, &ProgressionManager::GetSpeed, 1, 1},  // base 0
-        {&ProgressionManager::UpgradeSteer, &ProgressionManager::GetSteer, 6, 5},  // base 4, capped
-        {&ProgressionManager::UpgradeStrength, &ProgressionManager::GetStrength, 1, 3}};
+        {"speed from base 0", [&] { p.UpgradeSpeed(car); }, [&] { return p.GetSpeed(car); }, 1, 1},
+        {"steer from base 4, capped", [&] { p.UpgradeSteer(car); }, [&] { return p.GetSteer(car); }, 6, 5},
+        {"strength from base 2", [&] { p.UpgradeStrength(car); }, [&] { return p.GetStrength(car); }, 1, 3}};
     for (const Step& step : steps) {
+        SCOPED_TRACE(step.stat);
         for (int i = 0; i < step.times; ++i) {
-            (m_progression->*step.upgrade)("car_city");
+            step.upgrade();
             EXPECT_FALSE(Prefs().IsDirty()) << "every upgrade flushes";
         }
-        EXPECT_EQ((m_progression->*step.read)("car_city"), step.expected);
+        EXPECT_EQ(step.read(), step.expected);
     }
     EXPECT_EQ(Prefs().GetInt("steer_car_city"), 5);
     std::filesystem::remove_all(dir);

@@ -51,7 +51,7 @@ struct OpenALBackend::Impl {
 
     bool MakeCurrent() const { return Context && alcMakeContextCurrent(Context) == ALC_TRUE; }
 
-    bool OpenLoopback(int rate) {
+    bool OpenLoopback(int rate, bool stereo) {
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
@@ -61,8 +61,8 @@ struct OpenALBackend::Impl {
         if (!open || !supported || !RenderSamples) return false;
         Device = open(nullptr);
         if (!Device) return false;
-        ALCenum channels = ALC_MONO_SOFT;
-        RenderChannels = 1;
+        ALCenum channels = stereo ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
+        RenderChannels = stereo ? 2 : 1;
         if (!supported(Device, rate, channels, ALC_FLOAT_SOFT)) {
             channels = ALC_STEREO_SOFT;
             RenderChannels = 2;
@@ -89,8 +89,8 @@ struct OpenALBackend::Impl {
             Device = nullptr;
             return false;
         }
-        const ALCchar* spec = alcGetString(Device, ALC_DEVICE_SPECIFIER);
-        DeviceName = spec ? spec : "default";
+        const ALCchar* specifier = alcGetString(Device, ALC_DEVICE_SPECIFIER);
+        DeviceName = specifier ? specifier : "default";
         ALCint rate = 0;
         alcGetIntegerv(Device, ALC_FREQUENCY, 1, &rate);
         Rate = rate;
@@ -171,7 +171,7 @@ OpenALBackend::OpenALBackend(OpenALBackendOptions options) : m_impl(std::make_un
     Impl& d = *m_impl;
     d.Options = std::move(options);
     if (d.Options.Loopback) {
-        if (!d.OpenLoopback(std::max(d.Options.LoopbackSampleRate, 8000)))
+        if (!d.OpenLoopback(std::max(d.Options.LoopbackSampleRate, 8000), d.Options.LoopbackStereo))
             Log::Warning("[OpenAL] The loopback device is not available; audio is not rendered");
     } else if (d.OpenDevice(d.Options.DeviceName)) {
         Log::Info("[OpenAL] Playing on " + d.DeviceName + " at " + std::to_string(d.Rate) + " Hz");
@@ -179,7 +179,7 @@ OpenALBackend::OpenALBackend(OpenALBackendOptions options) : m_impl(std::make_un
         // No sound card (or the named device is missing): mix into a silent loopback device that is
         // never rendered, so sources, buffers and voices behave as usual and nothing is heard.
         d.Silent = true;
-        const bool silentOpened = d.OpenLoopback(44100);
+        const bool silentOpened = d.OpenLoopback(44100, false);
         Log::Warning(std::string("[OpenAL] No sound device could be opened") +
                      (d.Options.DeviceName.empty() ? "" : " (" + d.Options.DeviceName + ")") +
                      (silentOpened ? "; sound is muted on a silent device" : "; sound is off"));
@@ -310,12 +310,22 @@ void OpenALBackend::Sync(const AudioListenerState& listener, const std::vector<A
     d.DropUnusedBuffers();
 }
 
-std::vector<float> OpenALBackend::RenderMono(int frames) {
+std::vector<float> OpenALBackend::Render(int frames) {
     Impl& d = *m_impl;
     if (!d.Loopback || d.Silent || frames <= 0 || !d.Device) return {};
     std::vector<float> mixed(static_cast<size_t>(frames) * d.RenderChannels);
     d.RenderSamples(d.Device, mixed.data(), frames);
-    if (d.RenderChannels == 1) return mixed;
+    return mixed;
+}
+
+int OpenALBackend::RenderChannels() const {
+    return m_impl->RenderChannels;
+}
+
+std::vector<float> OpenALBackend::RenderMono(int frames) {
+    Impl& d = *m_impl;
+    std::vector<float> mixed = Render(frames);
+    if (d.RenderChannels == 1 || mixed.empty()) return mixed;
     std::vector<float> mono(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
         float sum = 0.0f;

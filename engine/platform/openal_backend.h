@@ -18,6 +18,8 @@ struct OpenALBackendOptions {
     int LoopbackSampleRate = 44100;
     // Device to open; empty for the system's default.
     std::string DeviceName;
+    // Loopback output in stereo (to hear panning) instead of mono.
+    bool LoopbackStereo = false;
 };
 
 class OpenALBackend : public AudioBackend {
@@ -41,6 +43,9 @@ public:
     // Loopback mode only: mixes the next `frames` frames of output and returns them as mono samples
     // (the average of the output channels). Empty in the other modes.
     std::vector<float> RenderMono(int frames);
+    // Loopback mode only: the next `frames` frames as interleaved samples of RenderChannels() channels.
+    std::vector<float> Render(int frames);
+    int RenderChannels() const;
     // AL buffers currently held (one per clip in use or still alive).
     size_t CachedBufferCount() const;
 

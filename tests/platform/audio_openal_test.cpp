@@ -176,3 +176,92 @@ TEST(OpenALFallbackTest, DefaultDeviceAlwaysStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spatial source to the listener's right (engine space: X right, Z forward) is heard louder on the
+// right channel, and quieter with distance (inverse distance from MinDistance).
+TEST(OpenALSpatialTest, SourcesArePannedAndAttenuatedFromTheListener) {
+    engine::LogCapture log;
+    engine::World world;
+    auto backend =
+        std::make_unique<engine::OpenALBackend>(engine::OpenALBackendOptions{true, c_rate, "", true});
+    engine::OpenALBackend* al = backend.get();
+    world.GetSystem<engine::AudioSystem>().SetBackend(std::move(backend));
+    ASSERT_EQ(al->RenderChannels(), 2);
+    auto* ears = world.CreateGameObject("ears");
+    ears->AddComponent<engine::AudioListener>();
+    auto* speaker = world.CreateGameObject("speaker");
+    auto* source = speaker->AddComponent<AudioSource>();
+    source->SetClip(Sine());
+    source->SetLoop(true);
+    source->SetSpatial(true);
+    source->SetMinDistance(1.0f);
+    source->SetMaxDistance(1000.0f);
+    source->Play();
+
+    auto measure = [&](engine::Vector3 at) {
+        speaker->GetTransform()->SetPosition(at);
+        world.Step(1.0f / 60.0f);
+        al->Render(c_rate / 20);
+        const auto mix = al->Render(c_rate / 5);
+        std::vector<float> left, right;
+        for (size_t i = 0; i + 1 < mix.size(); i += 2) {
+            left.push_back(mix[i]);
+            right.push_back(mix[i + 1]);
+        }
+        return std::pair{Rms(left), Rms(right)};
+    };
+    const auto [nearLeft, nearRight] = measure({2, 0, 0});
+    EXPECT_GT(nearRight, 2.0 * nearLeft);
+    const auto [frontLeft, frontRight] = measure({0, 0, 2});
+    EXPECT_NEAR(frontLeft / frontRight, 1.0, 0.05);
+    const auto [farLeft, farRight] = measure({0, 0, 20});
+    EXPECT_NEAR((farLeft + farRight) / (frontLeft + frontRight), 2.0 / 20.0, 0.02);
+    // Turning the listener to face +X puts the source at (0, 0, 20) on its left.
+    ears->GetTransform()->SetRotation(glm::angleAxis(engine::Math::Pi / 2, engine::Math::Up));
+    const auto [turnedLeft, turnedRight] = measure({0, 0, 2});
+    EXPECT_GT(turnedLeft, 2.0 * turnedRight);
+}
+
+}  // namespace
+
+namespace {
+
+// The playback clock belongs to the engine: the same frames give the same voices with or without a
+// device (what the sound manager's voice limits rely on in headless runs).
+std::vector<size_t> VoiceCountsPerFrame(std::unique_ptr<engine::AudioBackend> backend) {
+    engine::LogCapture quiet;
+    engine::World world;
+    engine::AudioBackend* raw = backend.get();
+    world.GetSystem<engine::AudioSystem>().SetBackend(std::move(backend));
+    std::vector<AudioSource*> sources;
+    const float lengths[] = {0.1f, 0.25f, 0.4f};
+    const float pitches[] = {1.0f, 2.0f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+        auto* s = world.CreateGameObject("voice")->AddComponent<AudioSource>();
+        s->SetClip(Sine(lengths[i]));
+        s->SetPitch(pitches[i]);
+        s->Play();
+        sources.push_back(s);
+    }
+    std::vector<size_t> counts;
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame == 20) sources[0]->Play();
+        world.Step(1.0f / 60.0f);
+        counts.push_back(raw->ActiveVoiceCount());
+        EXPECT_EQ(raw->ActiveVoiceCount(), world.GetSystem<engine::AudioSystem>().PlayingCount());
+    }
+    return counts;
+}
+
+TEST(AudioBackendParityTest, NullAndOpenALBackendsAgreeOnVoicesFrameByFrame) {
+    const auto silent = VoiceCountsPerFrame(std::make_unique<engine::NullAudioBackend>());
+    const auto openal = VoiceCountsPerFrame(
+        std::make_unique<engine::OpenALBackend>(engine::OpenALBackendOptions{true, c_rate, ""}));
+    EXPECT_EQ(silent, openal);
+    EXPECT_EQ(silent.front(), 3u);
+    EXPECT_EQ(silent.back(), 0u);
+}
+
+}  // namespace

@@ -183,3 +183,27 @@ TEST_F(AudioSourceTest, SettingsAreClampedAndMasterVolumeReachesTheBackend) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioClipTest, FormatsReadAsFloatsAndBadClipsAreRefused) {
+    engine::LogCapture log;
+    auto pcm = AudioClip::CreateInt16("pcm", {0, 16384, -32768, 32767}, 11025);
+    ASSERT_NE(pcm, nullptr);
+    EXPECT_EQ(pcm->Format(), engine::AudioSampleFormat::Int16);
+    EXPECT_FLOAT_EQ(pcm->SampleAt(1), 0.5f);
+    EXPECT_FLOAT_EQ(pcm->SampleAt(2), -1.0f);
+    EXPECT_EQ(pcm->SampleAt(4), 0.0f);  // out of range
+    EXPECT_FLOAT_EQ(pcm->Length(), 4.0f / 11025.0f);
+    auto loud = AudioClip::CreateFloat("loud", {2.0f, -3.0f}, 8000);
+    EXPECT_EQ(loud->SampleAt(0), 1.0f);  // clipped when read
+    EXPECT_EQ(loud->SampleAt(1), -1.0f);
+    EXPECT_NE(loud->Id(), pcm->Id());
+
+    EXPECT_EQ(AudioClip::CreateFloat("empty", {}, 8000), nullptr);
+    EXPECT_EQ(AudioClip::CreateInt16("norate", {1, 2}, 0), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Clip empty has no samples"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Clip norate has an invalid sample rate"));
+}
+
+}  // namespace

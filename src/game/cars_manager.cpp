@@ -1,0 +1,280 @@
+#include "game/cars_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/state_manager.h"
+#include "core/utils/list_utils.h"
+#include "engine/physics/physics_queries.h"
+#include "engine/render/skid_marks.h"
+#include "engine/scene/log.h"
+#include "engine/scene/time.h"
+#include "game/car_stats.h"
+#include "game/inventory_manager.h"
+#include "game/level_manager.h"
+#include "game/progression_manager.h"
+#include "pilots/ia_pilot.h"
+#include "pilots/pilot_names.h"
+#include "pilots/player.h"
+#include "vehicles/car.h"
+
+using Vosk::Inventory::InventoryItemState;
+using Vosk::Inventory::InventoryManager;
+
+void CarsManager::Awake() {
+    // Registration is left to the lazy lookup of Instance().
+    m_skidMarks = GetComponent<engine::SkidMarks>();
+}
+
+void CarsManager::OnDestroy() { m_killSubscription.Reset(); }
+
+Car* CarsManager::GetPlayerCar() const { return m_playerCarObject ? m_playerCar : nullptr; }
+
+void CarsManager::Clean() {
+    for (auto& object : m_carObjects) {
+        if (object) engine::Destroy(object.Get());
+    }
+    if (m_playerCarObject) engine::Destroy(m_playerCarObject.Get());
+    m_killSubscription.Reset();
+    m_cars.clear();
+    m_carObjects.clear();
+    m_engineEligible.clear();
+    m_playerCar = nullptr;
+    m_playerCarObject.Reset();
+    if (m_skidMarks) m_skidMarks->Clear();
+    m_inGame = false;
+    // A match torn down during its 2 s ending (the reset key) must not jump to the results afterwards.
+    CancelInvoke("EndMatch");
+}
+
+void CarsManager::Init() {
+    Clean();
+    BuildCars();
+    m_killSubscription = {Car::OnPlayerKilledCar, [this] { OnPlayerKilledCar(); }};
+    m_playerPosition = m_carCount;
+    m_playerKills = 0;
+    for (Car* car : m_cars) car->Reset();
+}
+
+Car* CarsManager::CreateCar(const CarStats& item) const {
+    engine::GameObject* tmpl = item.GetTemplate();
+    if (!tmpl) {
+        engine::Log::Error("[CarsManager] No template '" + item.Template + "' for car " + item.Id);
+        return nullptr;
+    }
+    engine::GameObject* copy = GetWorld()->Instantiate(*tmpl, GetTransform(), true);
+    Car* car = copy->GetComponent<Car>();
+    if (!car) {
+        engine::Log::Error("[CarsManager] Template '" + item.Template + "' has no Car");
+        engine::DestroyImmediate(copy);
+    }
+    return car;
+}
+
+namespace {
+
+const engine::Color& PaletteColor(const CarStats& item, int index) {
+    static const engine::Color white = engine::Color::White();
+    if (!item.ColorPalette || item.ColorPalette->Colors.empty()) return white;
+    const auto& colors = item.ColorPalette->Colors;
+    if (index < 0 || index >= static_cast<int>(colors.size())) {
+        engine::Log::Warning("[CarsManager] Colour " + std::to_string(index) + " is outside the palette of " + item.Id);
+        index = 0;
+    }
+    return colors[index];
+}
+
+}  // namespace
+
+void CarsManager::BuildCars() {
+    LevelManager* levels = LevelManager::Instance();
+    InventoryManager* inventory = InventoryManager::Instance();
+    ProgressionManager* progression = ProgressionManager::Instance();
+    const auto level = levels ? levels->GetLevel() : nullptr;
+    if (!level || !inventory || !progression) {
+        engine::Log::Error("[CarsManager] Cannot build a match without a level, an inventory and a progression");
+        m_carCount = 0;
+        return;
+    }
+    m_carCount = level->OpponentsCount;
+
+    // The player's car: the first equipped car.
+    auto equipped = inventory->GetItems(c_carItemType, InventoryItemState::EQUIPPED);
+    const auto* playerItem = equipped.empty() ? nullptr : dynamic_cast<const CarStats*>(equipped.front().get());
+    if (!playerItem) {
+        engine::Log::Error("[CarsManager] No equipped car to build the match with");
+        m_carCount = 0;
+        return;
+    }
+    m_playerCar = CreateCar(*playerItem);
+    if (!m_playerCar) {
+        m_carCount = 0;
+        return;
+    }
+    m_playerCarObject.Reset(m_playerCar->GetGameObject());
+    m_playerCar->GetGameObject()->AddComponent<Player>();
+    m_playerCar->SetColor(PaletteColor(*playerItem, progression->GetCarColor()));
+    m_playerCar->SetPlayer(true);
+    if (Pilot* pilot = m_playerCar->GetPilot()) pilot->SetLogin("Player");
+    SetCarStats(m_playerCar, progression->GetSpeed() + level->SpeedBonus, progression->GetSteer() + level->SteerBonus,
+                progression->GetStrength() + level->StrengthBonus);
+
+    if (m_carCount <= 0) return;
+    if (level->OpponentsCars.empty()) {
+        engine::Log::Error("[CarsManager] The level lists no opponent cars");
+    }
+    const float radius = levels->GetArena() ? levels->GetArena()->SpawnRadius() : 80.0f;
+    const float step = 2.0f * engine::Math::Pi / static_cast<float>(m_carCount);
+    for (int i = 0; i < m_carCount; ++i) {
+        // The draw happens for the player's slot too, which keeps the random sequence of the field.
+        const std::string id = Vosk::Core::ListUtils::Random(level->OpponentsCars);
+        const auto* item = dynamic_cast<const CarStats*>(inventory->GetItem(id).get());
+        Car* car = m_playerCar;
+        if (i > 0) {
+            if (!item) {
+                engine::Log::Error("[CarsManager] '" + id + "' is not a car of the catalogue");
+                continue;
+            }
+            car = CreateCar(*item);
+            if (!car) continue;
+        }
+        const float angle = step * static_cast<float>(i) - engine::Math::Pi / 2.0f;
+        const float x = radius * std::cos(angle);
+        const float z = radius * std::sin(angle);
+        const float y = GetGroundHeight({x, 0.0f, z});
+        car->GetTransform()->SetLocalPosition({x, y, z});
+        if (i > 0) {
+            const auto& colors = item->ColorPalette ? item->ColorPalette->Colors : std::vector<engine::Color>{};
+            car->SetColor(colors.empty() ? engine::Color::White() : Vosk::Core::ListUtils::Random(colors));
+            car->GetGameObject()->AddComponent<IAPilot>();
+            if (Pilot* pilot = car->GetPilot()) pilot->SetLogin(PilotNames::GetNickName());
+            int speed = item->BaseSpeed, steer = item->BaseSteer, strength = item->BaseStrength;
+            const int extra = level->OpponentsExtraStats.Value();
+            for (int point = 0; point < extra; ++point) {
+                switch (engine::Random::Range(0, 3)) {
+                    case 0: ++speed; break;
+                    case 1: ++steer; break;
+                    default: ++strength; break;
+                }
+            }
+            SetCarStats(car, speed, steer, strength);
+            m_carObjects.emplace_back(car->GetGameObject());
+        }
+        m_cars.push_back(car);
+    }
+    m_engineEligible.assign(m_cars.size(), false);
+}
+
+void CarsManager::SetCarStats(Car* car, int speed, int steer, int strength) const {
+    const float s = engine::Math::Clamp01(static_cast<float>(speed) / 5.0f);
+    const float t = engine::Math::Clamp01(static_cast<float>(steer) / 5.0f);
+    const float g = engine::Math::Clamp01(static_cast<float>(strength) / 5.0f);
+    auto lerp = [](const Vosk::Types::MinMaxFloat& range, float f) { return range.min + f * (range.max - range.min); };
+    car->InitStats(lerp(m_velocityRange, s), lerp(m_accelerationRange, s), lerp(m_steeringRange, t),
+                   lerp(m_damageMultiplierRange, 1.0f - g));
+}
+
+void CarsManager::StartGame() {
+    for (Car* car : m_cars) car->StartGame();
+    m_gameTime = engine::Time::RealtimeSinceStartup();
+    m_inGame = true;
+}
+
+void CarsManager::KillCar(Car* toKill) {
+    if (toKill) toKill->Kill();
+}
+
+int CarsManager::CarsAlive() const {
+    return static_cast<int>(std::count_if(m_cars.begin(), m_cars.end(), [](const Car* c) { return c->Alive(); }));
+}
+
+void CarsManager::Update() {
+    auto* states = Vosk::Core::StateManager::Instance();
+    const bool inGameState = states && states->CurrentState() == "game";
+    if (inGameState) KillFallenCars();
+    if (m_inGame && inGameState) CheckMatchEnd();
+    UpdateEngineEligibility();
+}
+
+void CarsManager::KillFallenCars() {
+    for (Car* car : m_cars) {
+        if (car->Alive() && car->GetPosition().y < c_deathHeight) car->Kill();
+    }
+}
+
+void CarsManager::CheckMatchEnd() {
+    int playersAlive = 0, othersAlive = 0;
+    for (const Car* car : m_cars) {
+        if (!car->Alive()) continue;
+        if (car->IsPlayer()) ++playersAlive;
+        else ++othersAlive;
+    }
+    bool decided = false;
+    if (playersAlive > 0) {
+        m_playerPosition = CarsAlive();
+        decided = othersAlive == 0;
+    } else {
+        // The position keeps its value from the last check while the player was alive.
+        decided = true;
+    }
+    if (!decided) return;
+    m_inGame = false;
+    Invoke("EndMatch", c_endDelay, [this] { EndMatch(); });
+}
+
+void CarsManager::EndMatch() {
+    for (Car* car : m_cars) car->EndGame();
+    if (auto* states = Vosk::Core::StateManager::Instance()) states->ChangeState("success");
+}
+
+void CarsManager::UpdateEngineEligibility() {
+    Car* player = GetPlayerCar();
+    if (!player) return;
+    const engine::Vector3 playerPosition = player->GetPosition();
+    m_distances.clear();
+    m_engineEligible.assign(m_cars.size(), false);
+    for (size_t i = 0; i < m_cars.size(); ++i) {
+        Car* car = m_cars[i];
+        const bool isPlayer = car == player;
+        m_engineEligible[i] = isPlayer;
+        if (car->Alive() && !isPlayer) {
+            m_distances.push_back({static_cast<int>(i), engine::Math::SqrMagnitude(car->GetPosition() - playerPosition)});
+        }
+    }
+    if (m_distances.empty()) return;
+    std::sort(m_distances.begin(), m_distances.end(),
+              [](const PlayerDistance& a, const PlayerDistance& b) { return a.distance < b.distance; });
+    const size_t count = std::min(m_distances.size(), static_cast<size_t>(c_engineSounds));
+    for (size_t k = 0; k < count; ++k) m_engineEligible[m_distances[k].index] = true;
+}
+
+void CarsManager::OnPlayerKilledCar() {
+    if (auto* progression = ProgressionManager::Instance()) progression->AddPlayerKill();
+    ++m_playerKills;
+}
+
+Car* CarsManager::GetClosestCar(const Car* car, float& distance) const {
+    float best = std::numeric_limits<float>::max();
+    Car* closest = nullptr;
+    const engine::Vector3 from = car->GetPosition();
+    for (Car* other : m_cars) {
+        if (other == car || !other->Alive()) continue;
+        const float d = engine::Math::SqrMagnitude(other->GetPosition() - from);
+        if (d < best) {
+            best = d;
+            closest = other;
+        }
+    }
+    distance = std::sqrt(best);
+    return closest;
+}
+
+float CarsManager::GetGroundHeight(const engine::Vector3& position) const {
+    engine::RaycastHit hit;
+    const unsigned ground = engine::LayerMask::GetMask({"Ground"});
+    if (engine::Physics::Raycast({position.x, position.y + 100.0f, position.z}, engine::Math::Down, 200.0f, ground, hit)) {
+        return hit.Point.y;
+    }
+    return 0.0f;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The game's top-level manager: starts the application, reacts to every state by building or tearing
+// down the level and the field of cars, starts a match when the countdown ends, leaves the results for
+// the menu, and handles the reset key and the return from the background.
+#include <string>
+
+#include "core/base_game_manager.h"
+
+class GameManager : public engine::ComponentOf<GameManager, Vosk::Core::BaseGameManager> {
+public:
+    // The BaseGameManager singleton seen as a GameManager (null when it is missing or another kind).
+    static GameManager* Instance();
+
+    // Starts every car (and the bonus timer).
+    void StartGame();
+    // Back to "menu", won or not; the saved level advances on the results screen, not here.
+    void CompleteLevel(bool hasWon) override;
+    // While in "game": back to "menu".
+    void ResetGame();
+
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+
+protected:
+    void Start() override;
+    void OnStateChanged(const std::string& stateId) override;
+
+private:
+    void DelayedStart();
+};

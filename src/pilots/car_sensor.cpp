@@ -1,0 +1,32 @@
+#include "pilots/car_sensor.h"
+
+#include "engine/physics/collider.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/world.h"
+#include "game/level_manager.h"
+#include "vehicles/car.h"
+
+bool CarSensor::IsCarTrigger(const engine::Collider* other) const {
+    return other && other->GetGameObject()->GetLayer() == engine::LayerMask::NameToLayer("CarTrigger");
+}
+
+void CarSensor::OnTriggerEnter(engine::Collider* other) {
+    if (!IsCarTrigger(other)) return;
+    Car* car = other->GetComponentInParent<Car>();
+    if (car && car->Alive() && car != GetComponentInParent<Car>()) m_inCar = true;
+}
+
+void CarSensor::OnTriggerExit(engine::Collider* other) {
+    // Any car leaving clears the sensor, even when another is still inside.
+    if (IsCarTrigger(other)) m_inCar = false;
+}
+
+bool CarSensor::IsHittingObstacle() const {
+    if (m_inCar) return true;
+    LevelManager* levels = LevelManager::Instance();
+    const Arena* arena = levels ? levels->GetArena() : nullptr;
+    if (!arena) return false;
+    // The whole 3-D position counts, height included; the arena is centred on the origin.
+    const float radius = arena->Radius();
+    return engine::Math::SqrMagnitude(GetTransform()->GetPosition()) > radius * radius;
+}

@@ -18,6 +18,7 @@
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/scene/world.h"
+#include "game/match_runner.h"
 #include "prefabs/game_scene.h"
 
 namespace {
@@ -27,10 +28,12 @@ constexpr float c_frameTime = 1.0f / 60.0f;
 constexpr long long c_defaultFrames = 300;
 
 constexpr const char* c_usage =
-    "usage: derby [--headless] [--frames N] [--seed S] [--data-dir DIR]\n"
+    "usage: derby [--headless] [--frames N | --matches N [--level L]] [--seed S] [--data-dir DIR]\n"
     "\n"
     "  --headless        run without window or sound (currently every run is headless)\n"
     "  --frames N        number of frames to step at 1/60 s (default 300)\n"
+    "  --matches N       play N whole rounds with the autopilot, one JSON line per match\n"
+    "  --level L         start from level L (1 or more; saved as the current level)\n"
     "  --seed S          seed of the game's random generator, 0..4294967295 (default 1)\n"
     "  --data-dir DIR    directory of the save file (default $XDG_DATA_HOME/derby or ~/.local/share/derby)\n"
     "  --help            print this help\n"
@@ -38,11 +41,15 @@ constexpr const char* c_usage =
     "developer options:\n"
     "  --save-version V  run as a build whose save version is V (a different version wipes the save)\n"
     "\n"
-    "Prints one JSON line: frames, game_time, state, seed, save_version.\n";
+    "With --frames, prints one JSON line: frames, game_time, state, seed, save_version.\n"
+    "With --matches, prints one JSON line per match: level, arena, cars, position, kills, match_time,\n"
+    "frames, decided, seed.\n";
 
 struct Options {
     long long Frames = c_defaultFrames;
     bool FramesGiven = false;
+    long long Matches = 0;
+    std::optional<int> Level;
     uint32_t Seed = 1;
     std::optional<std::filesystem::path> DataDir;
     std::optional<std::string> SaveVersion;
@@ -86,6 +93,22 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                             std::string(*text) + "'");
             options.Frames = *frames;
             options.FramesGiven = true;
+        } else if (arg == "--matches") {
+            auto text = value();
+            if (!text) return fail("--matches needs a value");
+            auto matches = ParseCount(*text, 100000);
+            if (!matches || *matches == 0)
+                return fail("--matches expects a whole number of matches from 1 to 100000, got '" +
+                            std::string(*text) + "'");
+            options.Matches = *matches;
+        } else if (arg == "--level") {
+            auto text = value();
+            if (!text) return fail("--level needs a value");
+            auto level = ParseCount(*text, 1000000);
+            if (!level || *level == 0)
+                return fail("--level expects a level number from 1 to 1000000, got '" + std::string(*text) +
+                            "'");
+            options.Level = static_cast<int>(*level);
         } else if (arg == "--seed") {
             auto text = value();
             if (!text) return fail("--seed needs a value");
@@ -114,6 +137,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
+    if (options.Matches > 0 && options.FramesGiven) {
+        std::cerr << "derby: --frames and --matches cannot be combined\nTry 'derby --help'.\n";
+        return 2;
+    }
     if (options.Help) {
         std::cout << c_usage;
         return 0;
@@ -148,10 +175,22 @@ int main(int argc, char** argv) {
     settings.SaveVersion = options.SaveVersion;
     GameScene scene = BuildGameScene(world, settings);
 
+    int exitCode = 0;
+    if (options.Matches > 0) {
+        MatchRunner runner(world, options.Seed);
+        runner.Boot();
+        if (options.Level) scene.Save->ForceLevel(*options.Level);
+        for (long long match = 0; match < options.Matches; ++match) {
+            std::cout << runner.PlayMatch().ToJson().dump() << std::endl;
+            // Keep progress even if a later round is interrupted.
+            if (saveFile && !derby::app::WriteSaveFile(*saveFile, world.GetPrefs())) exitCode = 1;
+        }
+        return exitCode;
+    }
+
     for (long long frame = 0; frame < options.Frames; ++frame)
         world.Step(c_frameTime);
 
-    int exitCode = 0;
     if (saveFile && !derby::app::WriteSaveFile(*saveFile, world.GetPrefs())) exitCode = 1;
 
     const Vosk::Core::StateManager* states = scene.States;

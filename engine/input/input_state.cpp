@@ -23,7 +23,13 @@ void InputState::BeginFrame() {
     }
 }
 
+const Touch& InputState::GetTouch(int index) const {
+    static const Touch none{-1, Vector2(0.0f), Vector2(0.0f), TouchPhase::Canceled};
+    return index >= 0 && index < TouchCount() ? m_touches[index] : none;
+}
+
 void InputState::SetKey(Key key, bool held) {
+    if (!InRange(key, m_keys)) return;
     int i = static_cast<int>(key);
     if (held && !m_keys[i]) m_keysDown[i] = true;
     if (!held && m_keys[i]) m_keysUp[i] = true;
@@ -38,6 +44,7 @@ void InputState::SetPointer(const Vector2& position, bool pressed) {
 }
 
 void InputState::SetGamepadButton(GamepadButton button, bool held) {
+    if (!InRange(button, m_buttons)) return;
     int i = static_cast<int>(button);
     if (held && !m_buttons[i]) m_buttonsDown[i] = true;
     m_buttons[i] = held;

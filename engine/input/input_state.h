@@ -111,29 +111,43 @@ public:
     void SetPointer(const Vector2& position, bool pressed);
     void SetTouches(std::vector<Touch> touches) { m_touches = std::move(touches); }
     void SetGamepadConnected(bool connected) { m_gamepadConnected = connected; }
-    void SetGamepadAxis(GamepadAxis axis, float value) { m_axes[static_cast<int>(axis)] = value; }
+    void SetGamepadAxis(GamepadAxis axis, float value) {
+        if (InRange(axis, m_axes)) m_axes[static_cast<int>(axis)] = value;
+    }
     void SetGamepadButton(GamepadButton button, bool held);
     void SetScrollDelta(float delta) { m_scroll = delta; }
 
-    // Read by the game.
-    bool GetKey(Key key) const { return m_keys[static_cast<int>(key)]; }
-    bool GetKeyDown(Key key) const { return m_keysDown[static_cast<int>(key)]; }
-    bool GetKeyUp(Key key) const { return m_keysUp[static_cast<int>(key)]; }
+    // Read by the game. Out-of-range keys, buttons, axes (the Count markers) read as released / 0.
+    bool GetKey(Key key) const { return Read(m_keys, key); }
+    bool GetKeyDown(Key key) const { return Read(m_keysDown, key); }
+    bool GetKeyUp(Key key) const { return Read(m_keysUp, key); }
     // The primary pointer (mouse, or the first touch): button 0 only.
     bool GetMouseButton(int button) const { return button == 0 && m_pointerPressed; }
     bool GetMouseButtonDown(int button) const { return button == 0 && m_pointerDown; }
     bool GetMouseButtonUp(int button) const { return button == 0 && m_pointerUp; }
     const Vector2& MousePosition() const { return m_pointerPosition; }
     int TouchCount() const { return static_cast<int>(m_touches.size()); }
-    const Touch& GetTouch(int index) const { return m_touches[index]; }
+    // The touch at `index` (0..TouchCount()-1); outside that, a canceled touch with finger id -1.
+    const Touch& GetTouch(int index) const;
     const std::vector<Touch>& Touches() const { return m_touches; }
     bool GamepadConnected() const { return m_gamepadConnected; }
-    float GetGamepadAxis(GamepadAxis axis) const { return m_axes[static_cast<int>(axis)]; }
-    bool GetGamepadButton(GamepadButton b) const { return m_buttons[static_cast<int>(b)]; }
-    bool GetGamepadButtonDown(GamepadButton b) const { return m_buttonsDown[static_cast<int>(b)]; }
+    float GetGamepadAxis(GamepadAxis axis) const {
+        return InRange(axis, m_axes) ? m_axes[static_cast<int>(axis)] : 0.0f;
+    }
+    bool GetGamepadButton(GamepadButton b) const { return Read(m_buttons, b); }
+    bool GetGamepadButtonDown(GamepadButton b) const { return Read(m_buttonsDown, b); }
     float ScrollDelta() const { return m_scroll; }
 
 private:
+    template <typename E, typename Array>
+    static bool InRange(E value, const Array& array) {
+        return static_cast<int>(value) >= 0 && static_cast<size_t>(value) < array.size();
+    }
+    template <typename E, size_t N>
+    static bool Read(const std::array<bool, N>& array, E value) {
+        return InRange(value, array) && array[static_cast<int>(value)];
+    }
+
     static constexpr int c_keyCount = static_cast<int>(Key::Count);
     static constexpr int c_buttonCount = static_cast<int>(GamepadButton::Count);
     std::array<bool, c_keyCount> m_keys{}, m_keysDown{}, m_keysUp{};

@@ -1,5 +1,6 @@
 #include "engine/scene/component.h"
 
+#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -71,7 +72,11 @@ bool Component::IsInvoking(const std::string& name) const {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     World* world = GetWorld();
-    if (!world || !m_gameObject->ActiveInHierarchy()) return 0;
+    if (!world || !m_gameObject->ActiveInHierarchy()) {
+        Log::Warning("[Component] Cannot start a routine on the inactive object '" +
+                     (m_gameObject ? m_gameObject->GetName() : std::string("?")) + "'");
+        return 0;
+    }
     return world->StartRoutine(this, std::move(routine));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Multicast event: handlers run synchronously in subscription order. Adding or removing handlers while
 // the event is being raised is safe: a handler added during a raise is not called by that raise, and a
-// handler removed during a raise is not called afterwards.
+// handler removed during a raise is not called afterwards. A handler may even destroy the event's owner.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -10,6 +10,9 @@
 namespace engine {
 
 using EventToken = unsigned long long;
+
+template <typename... Args>
+class EventSubscription;
 
 template <typename... Args>
 class Event {
@@ -23,63 +26,73 @@ public:
 
     // Adds a handler and returns the token that removes it.
     EventToken Add(Handler handler) {
-        EventToken token = ++m_nextToken;
-        m_handlers->push_back(Entry{token, std::move(handler), true});
+        EventToken token = ++m_state->NextToken;
+        m_state->Handlers.push_back(Entry{token, std::move(handler), true});
         return token;
     }
-    void Remove(EventToken token) {
-        for (auto& entry : *m_handlers) {
-            if (entry.Token == token) entry.Alive = false;
-        }
-        if (m_raising == 0) Compact();
-    }
+    void Remove(EventToken token) { m_state->Remove(token); }
     void Clear() {
-        for (auto& entry : *m_handlers)
+        for (auto& entry : m_state->Handlers)
             entry.Alive = false;
-        if (m_raising == 0) Compact();
+        m_state->CompactUnlessRaising();
     }
     bool HasSubscribers() const {
-        for (const auto& entry : *m_handlers) {
+        for (const auto& entry : m_state->Handlers) {
             if (entry.Alive) return true;
         }
         return false;
     }
     void Invoke(Args... args) {
-        // Keep the list alive even if the owner of the event is destroyed by a handler.
-        std::shared_ptr<std::vector<Entry>> handlers = m_handlers;
-        size_t count = handlers->size();
-        ++m_raising;
-        for (size_t i = 0; i < count && i < handlers->size(); ++i) {
-            if (!(*handlers)[i].Alive) continue;
-            Handler handler = (*handlers)[i].Callback;  // copy: the vector may grow while it runs
+        // The handler list and the raise count live in shared state that this raise keeps alive, so a
+        // handler may destroy the object that owns the event.
+        std::shared_ptr<State> state = m_state;
+        const size_t count = state->Handlers.size();
+        ++state->Raising;
+        for (size_t i = 0; i < count && i < state->Handlers.size(); ++i) {
+            if (!state->Handlers[i].Alive) continue;
+            Handler handler = state->Handlers[i].Callback;  // copy: the vector may grow while it runs
             handler(args...);
         }
-        if (--m_raising == 0) Compact();
+        --state->Raising;
+        state->CompactUnlessRaising();
     }
     void operator()(Args... args) { Invoke(args...); }
 
 private:
+    friend class EventSubscription<Args...>;
     struct Entry {
         EventToken Token;
         Handler Callback;
         bool Alive;
     };
-    void Compact() {
-        auto& h = *m_handlers;
-        h.erase(std::remove_if(h.begin(), h.end(), [](const Entry& e) { return !e.Alive; }), h.end());
-    }
-    std::shared_ptr<std::vector<Entry>> m_handlers = std::make_shared<std::vector<Entry>>();
-    EventToken m_nextToken = 0;
-    int m_raising = 0;
+    struct State {
+        std::vector<Entry> Handlers;
+        EventToken NextToken = 0;
+        int Raising = 0;
+        void Remove(EventToken token) {
+            for (auto& entry : Handlers) {
+                if (entry.Token == token) entry.Alive = false;
+            }
+            CompactUnlessRaising();
+        }
+        void CompactUnlessRaising() {
+            if (Raising != 0) return;
+            Handlers.erase(
+                std::remove_if(Handlers.begin(), Handlers.end(), [](const Entry& e) { return !e.Alive; }),
+                Handlers.end());
+        }
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-// Removes its handler from an event when it goes out of scope (or on Reset).
+// Removes its handler from an event when it goes out of scope (or on Reset). It may outlive the event:
+// it then removes nothing.
 template <typename... Args>
 class EventSubscription {
 public:
     EventSubscription() = default;
     EventSubscription(Event<Args...>& event, typename Event<Args...>::Handler handler)
-        : m_event(&event), m_token(event.Add(std::move(handler))) {}
+        : m_token(event.Add(std::move(handler))), m_state(event.m_state) {}
     // A copy (as in a cloned component) is an empty subscription.
     EventSubscription(const EventSubscription&) {}
     EventSubscription& operator=(const EventSubscription&) {
@@ -90,22 +103,23 @@ public:
     EventSubscription& operator=(EventSubscription&& other) noexcept {
         if (this != &other) {
             Reset();
-            m_event = other.m_event;
             m_token = other.m_token;
-            other.m_event = nullptr;
+            m_state = std::move(other.m_state);
+            other.m_state.reset();
         }
         return *this;
     }
     ~EventSubscription() { Reset(); }
     void Reset() {
-        if (m_event) m_event->Remove(m_token);
-        m_event = nullptr;
+        if (auto state = m_state.lock()) state->Remove(m_token);
+        m_state.reset();
     }
-    bool Active() const { return m_event != nullptr; }
+    // True while subscribed to an event that still exists.
+    bool Active() const { return !m_state.expired(); }
 
 private:
-    Event<Args...>* m_event = nullptr;
     EventToken m_token = 0;
+    std::weak_ptr<typename Event<Args...>::State> m_state;
 };
 
 }  // namespace engine

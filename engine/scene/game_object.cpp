@@ -1,5 +1,6 @@
 #include "engine/scene/game_object.h"
 
+#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -14,6 +15,10 @@ GameObject::~GameObject() {
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    if (!component) {
+        Log::Error("[GameObject] No component to attach to '" + m_name + "'");
+        return nullptr;
+    }
     Component* raw = component.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(component));
@@ -38,6 +43,10 @@ GameObject* GameObject::AddChild(std::string name) {
 }
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
+    if (!child) {
+        Log::Error("[GameObject] No child to add to '" + m_name + "'");
+        return nullptr;
+    }
     GameObject* raw = child.get();
     raw->m_transform.m_parent = &m_transform;
     m_transform.m_children.push_back(std::move(child));
@@ -45,7 +54,8 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
         raw->SetWorldRecursive(m_world);
         raw->RefreshActivation(m_activeInHierarchy);
     } else {
-        raw->m_activeInHierarchy = raw->m_activeSelf && m_activeInHierarchy;
+        // Detached tree: no hooks, but the whole new branch must know whether it is active.
+        raw->RefreshActivation(m_activeInHierarchy);
     }
     return raw;
 }

@@ -43,7 +43,11 @@ float RandomGenerator::Value() {
 
 float RandomGenerator::Range(float min, float max) {
     if (max < min) return min;
-    return min + (max - min) * Value();
+    // Weighted form: exact at both ends (t = 0 gives min, t = 1 gives max) and no overflow of max - min
+    // for huge ranges; the clamp removes the last rounding step outside the range.
+    const float t = Value();
+    const float v = min * (1.0f - t) + max * t;
+    return v < min ? min : (v > max ? max : v);
 }
 
 int RandomGenerator::Range(int min, int max) {

@@ -22,7 +22,8 @@ float Time::TimeScale() {
     return State().TimeScale;
 }
 void Time::SetTimeScale(float scale) {
-    State().TimeScale = scale < 0.0f ? 0.0f : scale;
+    // Negative and NaN scales stop time rather than running it backwards or poisoning the clocks.
+    State().TimeScale = scale > 0.0f ? scale : 0.0f;
 }
 float Time::GameTime() {
     return static_cast<float>(State().InFixedStep ? State().FixedTime : State().GameTime);

@@ -1,6 +1,7 @@
 #include "engine/scene/transform.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
@@ -131,8 +132,9 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!m_parent) return;
-    auto& siblings = m_parent->m_children;
+    World* world = m_gameObject->GetWorld();
+    if (!m_parent && !world) return;  // a template root has no siblings
+    auto& siblings = m_parent ? m_parent->m_children : world->m_roots;
     auto it = std::find_if(siblings.begin(), siblings.end(),
                            [&](const auto& c) { return c.get() == m_gameObject; });
     if (it == siblings.end()) return;
@@ -143,7 +145,7 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    SetSiblingIndex(m_parent ? m_parent->ChildCount() : 0);
+    SetSiblingIndex(INT_MAX);  // clamped to the last place
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {

@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/log.h"
 #include "engine/scene/routine_state.h"
@@ -8,6 +9,11 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
+// Live worlds in construction order: when the current one goes, the newest survivor becomes current.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 }  // namespace
 
 struct World::InvokeEntry {
@@ -30,20 +36,29 @@ struct World::PendingDestroy {
 World::World(WorldOptions options)
     : m_random(options.Seed), m_prefs(std::move(options.Preferences)), m_resources(options.ContentDir) {
     if (!m_prefs) m_prefs = std::make_unique<Prefs>();
-    m_previousCurrent = g_current;
+    LiveWorlds().push_back(this);
     g_current = this;
 }
 
 World::~World() {
+    World* const previous = g_current;
     MakeCurrent();
     // Scene objects first (their OnDestroy may still use systems), then templates, then systems.
     while (!m_roots.empty())
         DestroyObjectNow(m_roots.back().get());
     m_templates.clear();
+    for (auto& routine : m_routines)
+        routine->Root.destroy();
     m_routines.clear();
     m_invokes.clear();
     m_systems.clear();
-    g_current = m_previousCurrent == this ? nullptr : m_previousCurrent;
+    auto& live = LiveWorlds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    // Another world that was current stays current.
+    if (previous != this && std::find(live.begin(), live.end(), previous) != live.end())
+        g_current = previous;
+    else
+        g_current = live.empty() ? nullptr : live.back();
 }
 
 World* World::Current() {
@@ -58,7 +73,9 @@ void World::MakeCurrent() {
 void World::Step(float frameTime) {
     // Systems are stepped by index: a hook may create a system (GetSystem) while they are being stepped.
     MakeCurrent();
-    if (frameTime < 0.0f) frameTime = 0.0f;
+    // A negative or non-finite frame time (a clock glitch) would poison every clock: count it as 0.
+    if (!std::isfinite(frameTime) || frameTime < 0.0f) frameTime = 0.0f;
+    if (!std::isfinite(m_time.TimeScale) || m_time.TimeScale < 0.0f) m_time.TimeScale = 0.0f;
     m_time.FrameCount += 1;
     m_time.UnscaledDeltaTime = frameTime;
     m_time.UnscaledTime += frameTime;
@@ -96,10 +113,17 @@ void World::Step(float frameTime) {
 }
 
 void World::StepSeconds(float seconds, float frameTime) {
-    const double end = m_time.GameTime + seconds - 1e-6;
-    int guard = 0;
-    while (m_time.GameTime < end && ++guard < 10000000)
+    if (frameTime <= 0.0f) {
+        Log::Error("[World] StepSeconds needs a positive frame time");
+        return;
+    }
+    const double gameEnd = m_time.GameTime + seconds - 1e-6;
+    const double realEnd = m_time.UnscaledTime + seconds - 1e-6;
+    while (m_time.GameTime < gameEnd) {
         Step(frameTime);
+        // Game time stands still at a time scale of 0: count real time instead of looping forever.
+        if (m_time.DeltaTime <= 0.0f && m_time.UnscaledTime >= realEnd) break;
+    }
 }
 
 template <typename Fn>

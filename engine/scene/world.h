@@ -37,7 +37,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world the facades read; the most recently constructed (or made current) one.
+    // The world the facades read: the most recently constructed or made current one (while a world is
+    // being stepped, that world). When it is destroyed, the newest remaining world becomes current.
     static World* Current();
     void MakeCurrent();
 
@@ -58,7 +59,8 @@ public:
     // Components run in the order they entered the scene. Objects created during a pass get their Start
     // at the next newcomer stage; objects destroyed with Destroy go at stage 12.
     void Step(float frameTime);
-    // Steps until `seconds` of game time have passed, at a fixed frame time.
+    // Steps until `seconds` of game time have passed, at a fixed frame time. While the time scale is 0
+    // game time cannot advance, so stepping then ends once `seconds` of real time have passed.
     void StepSeconds(float seconds, float frameTime = 1.0f / 60.0f);
 
     // --- objects ---
@@ -145,7 +147,6 @@ private:
     WorldSystem* FindSystemByType(std::type_index type) const;
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
 
-    World* m_previousCurrent = nullptr;
     TimeState m_time;
     double m_fixedAccumulator = 0.0;
     RandomGenerator m_random;

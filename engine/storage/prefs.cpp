@@ -6,6 +6,10 @@ Prefs::Prefs(std::filesystem::path file) : m_file(std::move(file)) {
     Load();
 }
 
+Prefs::~Prefs() {
+    if (m_dirty && !m_file.empty()) Save();
+}
+
 void Prefs::DeleteKey(const std::string& key) {
     m_dirty |= m_values.erase(key) != 0;
 }

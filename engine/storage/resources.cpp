@@ -6,6 +6,21 @@
 #include "engine/scene/log.h"
 
 namespace engine {
+namespace {
+
+// A resource name is a relative path that stays inside its folder: not empty, no root ("/etc/x" would
+// replace the folder when joined), no ".." component, no NUL byte.
+bool IsSafeName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    const std::filesystem::path path(name);
+    if (path.has_root_path()) return false;
+    for (const auto& part : path) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 std::optional<std::string> Resources::ReadFile(const std::filesystem::path& path) const {
     std::error_code ec;
@@ -31,7 +46,11 @@ std::optional<std::string> Resources::LoadText(const std::string& name) const {
     for (const auto& [key, value] : m_overrides) {
         if (key == name) return value;
     }
-    if (name.empty() || name.find("..") != std::string::npos) return std::nullopt;
+    if (!IsSafeName(name)) {
+        Log::Error("[Resources] Refused resource name '" + name +
+                   "': not a path inside the resources folder");
+        return std::nullopt;
+    }
     const std::filesystem::path dir = m_contentDir / "resources";
     for (const char* suffix : {"", ".txt", ".json"}) {
         if (auto text = ReadFile(dir / (name + suffix))) return text;
@@ -51,7 +70,10 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& name) const
 }
 
 std::optional<nlohmann::json> Resources::LoadData(const std::string& file) const {
-    if (file.empty() || file.find("..") != std::string::npos) return std::nullopt;
+    if (!IsSafeName(file)) {
+        Log::Error("[Resources] Refused data file '" + file + "': not a path inside the data folder");
+        return std::nullopt;
+    }
     const std::filesystem::path path = m_contentDir / "data" / file;
     auto text = ReadFile(path);
     if (!text) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // Named resources from the content directory: <content>/resources/<name>[.json|.txt] and data assets
-// under <content>/data/. A missing resource gives nothing (no exception, no log; callers report it).
+// under <content>/data/. A missing resource gives nothing (no exception, no log; callers report it). A name
+// that would leave its folder (absolute, or with a ".." part) is refused with a logged error.
 #include <filesystem>
 #include <optional>
 #include <string>

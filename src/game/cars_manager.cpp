@@ -25,11 +25,20 @@ using Vosk::Inventory::InventoryManager;
 void CarsManager::Awake() {
     // Registration is left to the lazy lookup of Instance().
     m_skidMarks = GetComponent<engine::SkidMarks>();
+    // The rank damage multiplier grows with the time since the match started.
+    if (auto* progression = ProgressionManager::Instance()) {
+        engine::Ref<CarsManager> self(this);
+        progression->SetMatchStartTimeSource([self] { return self ? self->GameTime() : 0.0f; });
+    }
 }
 
-void CarsManager::OnDestroy() { m_killSubscription.Reset(); }
+void CarsManager::OnDestroy() {
+    m_killSubscription.Reset();
+}
 
-Car* CarsManager::GetPlayerCar() const { return m_playerCarObject ? m_playerCar : nullptr; }
+Car* CarsManager::GetPlayerCar() const {
+    return m_playerCarObject ? m_playerCar : nullptr;
+}
 
 void CarsManager::Clean() {
     for (auto& object : m_carObjects) {
@@ -54,7 +63,8 @@ void CarsManager::Init() {
     m_killSubscription = {Car::OnPlayerKilledCar, [this] { OnPlayerKilledCar(); }};
     m_playerPosition = m_carCount;
     m_playerKills = 0;
-    for (Car* car : m_cars) car->Reset();
+    for (Car* car : m_cars)
+        car->Reset();
 }
 
 Car* CarsManager::CreateCar(const CarStats& item) const {
@@ -79,7 +89,8 @@ const engine::Color& PaletteColor(const CarStats& item, int index) {
     if (!item.ColorPalette || item.ColorPalette->Colors.empty()) return white;
     const auto& colors = item.ColorPalette->Colors;
     if (index < 0 || index >= static_cast<int>(colors.size())) {
-        engine::Log::Warning("[CarsManager] Colour " + std::to_string(index) + " is outside the palette of " + item.Id);
+        engine::Log::Warning("[CarsManager] Colour " + std::to_string(index) + " is outside the palette of " +
+                             item.Id);
         index = 0;
     }
     return colors[index];
@@ -93,7 +104,8 @@ void CarsManager::BuildCars() {
     ProgressionManager* progression = ProgressionManager::Instance();
     const auto level = levels ? levels->GetLevel() : nullptr;
     if (!level || !inventory || !progression) {
-        engine::Log::Error("[CarsManager] Cannot build a match without a level, an inventory and a progression");
+        engine::Log::Error(
+            "[CarsManager] Cannot build a match without a level, an inventory and a progression");
         m_carCount = 0;
         return;
     }
@@ -101,7 +113,8 @@ void CarsManager::BuildCars() {
 
     // The player's car: the first equipped car.
     auto equipped = inventory->GetItems(c_carItemType, InventoryItemState::EQUIPPED);
-    const auto* playerItem = equipped.empty() ? nullptr : dynamic_cast<const CarStats*>(equipped.front().get());
+    const auto* playerItem =
+        equipped.empty() ? nullptr : dynamic_cast<const CarStats*>(equipped.front().get());
     if (!playerItem) {
         engine::Log::Error("[CarsManager] No equipped car to build the match with");
         m_carCount = 0;
@@ -117,7 +130,8 @@ void CarsManager::BuildCars() {
     m_playerCar->SetColor(PaletteColor(*playerItem, progression->GetCarColor()));
     m_playerCar->SetPlayer(true);
     if (Pilot* pilot = m_playerCar->GetPilot()) pilot->SetLogin("Player");
-    SetCarStats(m_playerCar, progression->GetSpeed() + level->SpeedBonus, progression->GetSteer() + level->SteerBonus,
+    SetCarStats(m_playerCar, progression->GetSpeed() + level->SpeedBonus,
+                progression->GetSteer() + level->SteerBonus,
                 progression->GetStrength() + level->StrengthBonus);
 
     if (m_carCount <= 0) return;
@@ -145,7 +159,8 @@ void CarsManager::BuildCars() {
         const float y = GetGroundHeight({x, 0.0f, z});
         car->GetTransform()->SetLocalPosition({x, y, z});
         if (i > 0) {
-            const auto& colors = item->ColorPalette ? item->ColorPalette->Colors : std::vector<engine::Color>{};
+            const auto& colors =
+                item->ColorPalette ? item->ColorPalette->Colors : std::vector<engine::Color>{};
             car->SetColor(colors.empty() ? engine::Color::White() : Vosk::Core::ListUtils::Random(colors));
             car->GetGameObject()->AddComponent<IAPilot>();
             if (Pilot* pilot = car->GetPilot()) pilot->SetLogin(PilotNames::GetNickName());
@@ -153,9 +168,15 @@ void CarsManager::BuildCars() {
             const int extra = level->OpponentsExtraStats.Value();
             for (int point = 0; point < extra; ++point) {
                 switch (engine::Random::Range(0, 3)) {
-                    case 0: ++speed; break;
-                    case 1: ++steer; break;
-                    default: ++strength; break;
+                    case 0:
+                        ++speed;
+                        break;
+                    case 1:
+                        ++steer;
+                        break;
+                    default:
+                        ++strength;
+                        break;
                 }
             }
             SetCarStats(car, speed, steer, strength);
@@ -170,13 +191,16 @@ void CarsManager::SetCarStats(Car* car, int speed, int steer, int strength) cons
     const float s = engine::Math::Clamp01(static_cast<float>(speed) / 5.0f);
     const float t = engine::Math::Clamp01(static_cast<float>(steer) / 5.0f);
     const float g = engine::Math::Clamp01(static_cast<float>(strength) / 5.0f);
-    auto lerp = [](const Vosk::Types::MinMaxFloat& range, float f) { return range.min + f * (range.max - range.min); };
+    auto lerp = [](const Vosk::Types::MinMaxFloat& range, float f) {
+        return range.min + f * (range.max - range.min);
+    };
     car->InitStats(lerp(m_velocityRange, s), lerp(m_accelerationRange, s), lerp(m_steeringRange, t),
                    lerp(m_damageMultiplierRange, 1.0f - g));
 }
 
 void CarsManager::StartGame() {
-    for (Car* car : m_cars) car->StartGame();
+    for (Car* car : m_cars)
+        car->StartGame();
     m_gameTime = engine::Time::RealtimeSinceStartup();
     m_inGame = true;
 }
@@ -186,7 +210,8 @@ void CarsManager::KillCar(Car* toKill) {
 }
 
 int CarsManager::CarsAlive() const {
-    return static_cast<int>(std::count_if(m_cars.begin(), m_cars.end(), [](const Car* c) { return c->Alive(); }));
+    return static_cast<int>(
+        std::count_if(m_cars.begin(), m_cars.end(), [](const Car* c) { return c->Alive(); }));
 }
 
 void CarsManager::Update() {
@@ -207,8 +232,10 @@ void CarsManager::CheckMatchEnd() {
     int playersAlive = 0, othersAlive = 0;
     for (const Car* car : m_cars) {
         if (!car->Alive()) continue;
-        if (car->IsPlayer()) ++playersAlive;
-        else ++othersAlive;
+        if (car->IsPlayer())
+            ++playersAlive;
+        else
+            ++othersAlive;
     }
     bool decided = false;
     if (playersAlive > 0) {
@@ -224,7 +251,8 @@ void CarsManager::CheckMatchEnd() {
 }
 
 void CarsManager::EndMatch() {
-    for (Car* car : m_cars) car->EndGame();
+    for (Car* car : m_cars)
+        car->EndGame();
     if (auto* states = Vosk::Core::StateManager::Instance()) states->ChangeState("success");
 }
 
@@ -239,14 +267,16 @@ void CarsManager::UpdateEngineEligibility() {
         const bool isPlayer = car == player;
         m_engineEligible[i] = isPlayer;
         if (car->Alive() && !isPlayer) {
-            m_distances.push_back({static_cast<int>(i), engine::Math::SqrMagnitude(car->GetPosition() - playerPosition)});
+            m_distances.push_back(
+                {static_cast<int>(i), engine::Math::SqrMagnitude(car->GetPosition() - playerPosition)});
         }
     }
     if (m_distances.empty()) return;
     std::sort(m_distances.begin(), m_distances.end(),
               [](const PlayerDistance& a, const PlayerDistance& b) { return a.distance < b.distance; });
     const size_t count = std::min(m_distances.size(), static_cast<size_t>(c_engineSounds));
-    for (size_t k = 0; k < count; ++k) m_engineEligible[m_distances[k].index] = true;
+    for (size_t k = 0; k < count; ++k)
+        m_engineEligible[m_distances[k].index] = true;
 }
 
 void CarsManager::OnPlayerKilledCar() {
@@ -273,7 +303,8 @@ Car* CarsManager::GetClosestCar(const Car* car, float& distance) const {
 float CarsManager::GetGroundHeight(const engine::Vector3& position) const {
     engine::RaycastHit hit;
     const unsigned ground = engine::LayerMask::GetMask({"Ground"});
-    if (engine::Physics::Raycast({position.x, position.y + 100.0f, position.z}, engine::Math::Down, 200.0f, ground, hit)) {
+    if (engine::Physics::Raycast({position.x, position.y + 100.0f, position.z}, engine::Math::Down, 200.0f,
+                                 ground, hit)) {
         return hit.Point.y;
     }
     return 0.0f;

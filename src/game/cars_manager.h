@@ -55,7 +55,9 @@ public:
     float GameTime() const { return m_gameTime; }
     bool InGame() const { return m_inGame; }
     // Whether the engine of m_cars[index] may sound this frame (the player's and the 4 nearest living).
-    bool IsEngineEligible(size_t index) const { return index < m_engineEligible.size() && m_engineEligible[index]; }
+    bool IsEngineEligible(size_t index) const {
+        return index < m_engineEligible.size() && m_engineEligible[index];
+    }
 
     void Awake() override;
     void Update() override;

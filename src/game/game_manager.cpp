@@ -6,7 +6,9 @@
 #include "game/level_manager.h"
 #include "pilots/pilot_names.h"
 
-GameManager* GameManager::Instance() { return dynamic_cast<GameManager*>(BaseGameManager::Instance()); }
+GameManager* GameManager::Instance() {
+    return dynamic_cast<GameManager*>(BaseGameManager::Instance());
+}
 
 void GameManager::Start() {
     BaseGameManager::Start();  // frame rate, subscription, then "menu" (its reaction runs inside)

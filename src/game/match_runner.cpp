@@ -11,16 +11,18 @@
 #include "pilots/autopilot.h"
 
 nlohmann::json MatchReport::ToJson() const {
-    return {{"level", Level},     {"arena", Arena},         {"cars", Cars},     {"position", Position},
-            {"kills", Kills},     {"match_time", MatchTime}, {"frames", Frames}, {"decided", Decided},
-            {"seed", Seed}};
+    return {{"level", Level},       {"arena", Arena},     {"cars", Cars},
+            {"position", Position}, {"kills", Kills},     {"match_time", MatchTime},
+            {"frames", Frames},     {"decided", Decided}, {"seed", Seed}};
 }
 
 MatchRunner::MatchRunner(engine::World& world, uint32_t seed) : m_world(world), m_seed(seed) {
     m_world.SetInputSource(std::make_unique<Autopilot>());
 }
 
-void MatchRunner::Step() { m_world.Step(c_frameTime); }
+void MatchRunner::Step() {
+    m_world.Step(c_frameTime);
+}
 
 bool MatchRunner::InState(const char* state) const {
     auto* states = Vosk::Core::StateManager::Instance();
@@ -28,7 +30,8 @@ bool MatchRunner::InState(const char* state) const {
 }
 
 void MatchRunner::Boot() {
-    for (int i = 0; i < 10 && !InState("menu"); ++i) Step();
+    for (int i = 0; i < 10 && !InState("menu"); ++i)
+        Step();
 }
 
 MatchReport MatchRunner::PlayMatch() {
@@ -46,13 +49,15 @@ MatchReport MatchRunner::PlayMatch() {
     progression->EquipCar(progression->GetEquipedCar());
     states->ChangeState("game");
     if (auto* save = Vosk::Core::SaveManager::Instance()) report.Level = save->GetLevel();
-    if (auto* levels = LevelManager::Instance(); levels && levels->GetLevel()) report.Arena = levels->GetLevel()->Arena;
+    if (auto* levels = LevelManager::Instance(); levels && levels->GetLevel())
+        report.Arena = levels->GetLevel()->Arena;
 
     const long long firstFrame = m_world.GetTime().FrameCount;
     m_world.StepSeconds(c_countdown, c_frameTime);
     game->StartGame();
     const double start = m_world.GetTime().GameTime;
-    while (!InState("success") && m_world.GetTime().GameTime - start < c_timeLimit) Step();
+    while (!InState("success") && m_world.GetTime().GameTime - start < c_timeLimit)
+        Step();
 
     CarsManager* cars = CarsManager::Instance();
     report.Decided = InState("success");

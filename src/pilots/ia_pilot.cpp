@@ -55,9 +55,13 @@ void IAPilot::Update() {
     }
 }
 
-void IAPilot::Steer(float steer) { m_car->SetSteer(steer); }
+void IAPilot::Steer(float steer) {
+    m_car->SetSteer(steer);
+}
 
-bool IAPilot::Hits(const CarSensor* sensor) const { return sensor && sensor->IsHittingObstacle(); }
+bool IAPilot::Hits(const CarSensor* sensor) const {
+    return sensor && sensor->IsHittingObstacle();
+}
 
 void IAPilot::ResolveSensors() {
     float distance = 0.0f;

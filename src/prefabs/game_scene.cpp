@@ -1,10 +1,26 @@
 #include "prefabs/game_scene.h"
 
-#include "core/base_game_manager.h"
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
+#include "engine/cameras/camera_brain.h"
+#include "engine/cameras/virtual_camera.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/skid_marks.h"
 #include "engine/scene/world.h"
+#include "fx/camera_manager.h"
+#include "fx/haptic_manager.h"
+#include "game/cars_manager.h"
+#include "game/game_manager.h"
+#include "game/inventory_manager.h"
+#include "game/level_manager.h"
+#include "game/progression_manager.h"
+#include "input/input_manager.h"
+#include "input/virtual_stick.h"
+#include "prefabs/cars/car_templates.h"
+#include "prefabs/cars/car_tuning.h"
+#include "prefabs/test_arena.h"
 
 namespace {
 
@@ -25,19 +41,104 @@ T* AddManager(engine::World& world, const std::string& name) {
     return AddManager<T>(world, name, [](T&) {});
 }
 
+void RegisterTemplates(engine::World& world) {
+    RegisterCarTemplates(world);
+    RegisterTestArena(world);
+}
+
+// The real camera and the virtual cameras the states and the match switch between.
+Vosk::FX::CameraManager* BuildCameras(engine::World& world) {
+    engine::GameObject* main = world.CreateGameObject("Main Camera");
+    auto* camera = main->AddComponent<engine::Camera>();
+    auto* brain = main->AddComponent<engine::CameraBrain>();
+    brain->OnFieldOfView = [camera](float fov) { camera->FieldOfView = fov; };
+    main->GetTransform()->SetPosition({0, 60, -120});
+
+    engine::GameObject* root = world.CreateGameObject("VirtualCameras");
+    auto addCamera = [&](const char* name, const engine::Vector3& position, const engine::Vector3& lookAt) {
+        engine::GameObject* go = root->AddChild(name);
+        go->GetTransform()->SetPosition(position);
+        go->GetTransform()->LookAt(lookAt);
+        auto* vcam = go->AddComponent<engine::VirtualCamera>();
+        vcam->Priority = 0;
+        return vcam;
+    };
+    // Menu: a slow orbit high over the arena of the saved level.
+    auto* menu = addCamera("MenuCamera", {0, 55, -110}, {0, 0, 0});
+    auto* orbit = menu->GetGameObject()->AddComponent<engine::OrbitalFollow>();
+    orbit->Radius = 120.0f;
+    orbit->Height = 55.0f;
+    engine::GameObject* centre = root->AddChild("ArenaCentre");
+    menu->SetFollow(centre->GetTransform());
+    menu->SetLookAt(centre->GetTransform());
+    auto* garage = addCamera("GarageCamera", {0, 3.5f, -9}, {0, 1, 0});
+    // Match cameras: the player's pilot points them at its car when the match opens.
+    auto* intro = addCamera("IntroCamera", {0, 8, -18}, {0, 0, 0});
+    intro->FollowOffset = {6.0f, 4.0f, 10.0f};
+    intro->PositionDamping = 0.0f;
+    auto* game = addCamera("GameCamera", {0, 12, -20}, {0, 0, 0});
+    game->FollowOffset = {0.0f, 11.0f, -17.0f};
+    game->PositionDamping = 0.35f;
+    game->AimDamping = 0.12f;
+    game->GetGameObject()->AddComponent<engine::CameraNoise>();
+    auto* results = addCamera("ResultsCamera", {30, 25, -60}, {0, 0, 0});
+
+    return AddManager<Vosk::FX::CameraManager>(world, "CameraManager", [&](Vosk::FX::CameraManager& manager) {
+        manager.m_targetCamera.Reset(main);
+        manager.m_virtualCameras.Reset(root);
+        manager.m_autolinkedCameras = {
+            {"menu", menu}, {"garage", garage}, {"success", results}, {"failed", results}};
+    });
+}
+
+void BuildLight(engine::World& world) {
+    engine::GameObject* sun = world.CreateGameObject("Sun");
+    sun->GetTransform()->SetRotation(engine::Math::Euler(50.0f, -35.0f, 0.0f));
+    sun->AddComponent<engine::Light>();
+}
+
+// The driving stick, bottom centre of the screen; the in-game screen will own it.
+VirtualStick* BuildStick(engine::World& world) {
+    engine::GameObject* base = world.CreateGameObject("VirtualStick");
+    const auto& app = world.GetApplication();
+    base->GetTransform()->SetPosition({app.ScreenWidth * 0.5f, app.ScreenHeight * 0.18f, 0.0f});
+    base->SetActive(false);
+    base->AddChild("Stick");
+    auto* stick = base->AddComponent<VirtualStick>();
+    base->SetActive(true);
+    return stick;
+}
+
 }  // namespace
 
 GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings) {
     world.MakeCurrent();
+    RegisterTemplates(world);
     GameScene scene;
     scene.Save =
         AddManager<Vosk::Core::SaveManager>(world, "SaveManager", [&](Vosk::Core::SaveManager& save) {
             if (settings.SaveVersion) save.m_saveVersion = *settings.SaveVersion;
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
-    // Pooled templates are appended to m_pooledItems here as their builders are written.
     scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool");
+    AddManager<Vosk::Inventory::InventoryManager>(world, "InventoryManager");
+    AddManager<ProgressionManager>(world, "ProgressionManager");
+    scene.Levels = AddManager<LevelManager>(world, "LevelManager");
+    scene.Cars = AddManager<CarsManager>(world, "CarsManager", [](CarsManager& cars) {
+        // The shared skid-mark strip lives beside the cars manager, which finds it when created.
+        cars.GetGameObject()->AddComponent<engine::SkidMarks>();
+        const CarStatRanges ranges = LoadCarTuning().StatRanges;
+        cars.m_velocityRange = {ranges.VelocityMin, ranges.VelocityMax};
+        cars.m_accelerationRange = {ranges.AccelerationMin, ranges.AccelerationMax};
+        cars.m_steeringRange = {ranges.SteeringMin, ranges.SteeringMax};
+        cars.m_damageMultiplierRange = {ranges.DamageMultiplierMin, ranges.DamageMultiplierMax};
+    });
+    AddManager<Vosk::FX::HapticManager>(world, "HapticManager");
+    AddManager<Vosk::Inputs::InputManager>(world, "InputManager");
+    scene.Cameras = BuildCameras(world);
+    BuildLight(world);
+    scene.Stick = BuildStick(world);
     // Last: its start enters the first state, which every other manager must be able to hear.
-    scene.Game = AddManager<Vosk::Core::BaseGameManager>(world, "GameManager");
+    scene.Game = AddManager<GameManager>(world, "GameManager");
     return scene;
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "game/arena.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -47,6 +48,9 @@ std::unique_ptr<GameObject> BuildTestArena(const TestArenaLayout& layout) {
         engine::Material::Create("ArenaWall", engine::MaterialKind::Lit, engine::Color(0.75f, 0.2f, 0.15f));
 
     auto root = std::make_unique<GameObject>("TestArena");
+    auto* arena = root->AddComponent<Arena>();
+    arena->m_radius = R;
+    arena->m_spawnRadius = 0.8f * R;
 
     // The floor: one box under the whole disc. Coplanar boxes side by side make the rolling spheres hop on
     // their shared edges, so there is a single shape; past the rim it only shows in the open gap.

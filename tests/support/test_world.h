@@ -2,10 +2,13 @@
 // Shared fixture: a fresh World per test with in-memory preferences, a fixed seed and null backends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "engine/input/scripted_input.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/storage/prefs.h"
 
 namespace derby::test {
 
@@ -22,6 +25,20 @@ protected:
     }
     void StepSeconds(float seconds, float frameTime = 1.0f / 60.0f) {
         m_world->StepSeconds(seconds, frameTime);
+    }
+
+    // Replaces the world's input with a script (by frames or by seconds) and returns it to fill.
+    engine::ScriptedInput& ScriptInput(
+        engine::ScriptedInput::Clock clock = engine::ScriptedInput::Clock::Frames) {
+        auto script = std::make_unique<engine::ScriptedInput>(clock);
+        engine::ScriptedInput& ref = *script;
+        m_world->SetInputSource(std::move(script));
+        return ref;
+    }
+    // Replaces the in-memory preferences with ones stored in `file` (loaded now, as at start-up).
+    engine::Prefs& UsePrefsFile(const std::filesystem::path& file) {
+        m_world->SetPrefs(std::make_unique<engine::Prefs>(file));
+        return m_world->GetPrefs();
     }
 
     engine::LogCapture m_log;

@@ -7,7 +7,8 @@
 
 namespace derby::test {
 
-class ScriptedInput : public engine::InputSource {
+// (Named apart from the canvas tests' ScriptedInput: both live in derby::test.)
+class ScriptedDeviceInput : public engine::InputSource {
 public:
     engine::Vector2 Pointer{0.0f};
     bool Pressed = false;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using derby::test::ScriptedInput;
+using derby::test::ScriptedDeviceInput;
 using engine::Key;
 using engine::Vector2;
 using engine::Vector3;
@@ -15,7 +15,7 @@ using engine::Vector3;
 class VirtualStickTest : public derby::test::WorldTest {
 protected:
     VirtualStickTest() {
-        auto input = std::make_unique<ScriptedInput>();
+        auto input = std::make_unique<ScriptedDeviceInput>();
         m_input = input.get();
         World().SetInputSource(std::move(input));
         m_object = World().CreateGameObject("Stick Base");
@@ -40,7 +40,7 @@ protected:
     Vector3 Knob() const { return m_stick->GetKnob()->GetLocalPosition(); }
 
     const Vector3 m_base{200.0f, 120.0f, 0.0f};
-    ScriptedInput* m_input = nullptr;
+    ScriptedDeviceInput* m_input = nullptr;
     engine::GameObject* m_object = nullptr;
     VirtualStick* m_stick = nullptr;
     std::vector<Vector2> m_values;

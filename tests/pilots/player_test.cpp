@@ -12,7 +12,7 @@
 namespace {
 
 using derby::test::CarTest;
-using derby::test::ScriptedInput;
+using derby::test::ScriptedDeviceInput;
 using engine::Vector2;
 using engine::Vector3;
 namespace Math = engine::Math;
@@ -104,7 +104,7 @@ TEST_F(PlayerTest, ListensToTheStickFromStartUntilReset) {
 class PlayerStickTest : public PlayerTest {
 protected:
     PlayerStickTest() {
-        auto input = std::make_unique<ScriptedInput>();
+        auto input = std::make_unique<ScriptedDeviceInput>();
         m_input = input.get();
         World().SetInputSource(std::move(input));
         engine::GameObject* stick = World().CreateGameObject("Stick Base");
@@ -117,7 +117,7 @@ protected:
         m_input->Pointer = m_base + offset;
     }
     const Vector2 m_base{150.0f, 150.0f};
-    ScriptedInput* m_input = nullptr;
+    ScriptedDeviceInput* m_input = nullptr;
 };
 
 TEST_F(PlayerStickTest, PressDragAndReleaseDriveTheCarInWorldAxes) {

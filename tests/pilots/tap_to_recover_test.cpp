@@ -7,14 +7,14 @@
 namespace {
 
 using derby::test::CarTest;
-using derby::test::ScriptedInput;
+using derby::test::ScriptedDeviceInput;
 using engine::Vector3;
 namespace Math = engine::Math;
 
 class TapToRecoverTest : public CarTest {
 protected:
     TapToRecoverTest() {
-        auto input = std::make_unique<ScriptedInput>();
+        auto input = std::make_unique<ScriptedDeviceInput>();
         m_input = input.get();
         World().SetInputSource(std::move(input));
         engine::GameObject* cam = World().CreateGameObject("Main Camera");
@@ -50,7 +50,7 @@ protected:
         StepFrame();
         m_input->Pressed = false;
     }
-    ScriptedInput* m_input = nullptr;
+    ScriptedDeviceInput* m_input = nullptr;
     engine::Camera* m_camera = nullptr;
 };
 

@@ -10,22 +10,16 @@
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "game/cars_manager.h"
 #include "vehicles/car.h"
 
+namespace {
 // The generator belongs to the cars manager; a scene without one (a test arena) may hold a bare
 // generator, which is used instead.
-#if __has_include("game/cars_manager.h")
-#include "game/cars_manager.h"
-#define DERBY_SKID_HAS_CARS_MANAGER 1
-#endif
-
-namespace {
 engine::SkidMarks* FindGenerator(engine::World* world) {
-#if DERBY_SKID_HAS_CARS_MANAGER
     if (CarsManager* cars = CarsManager::Instance()) {
         if (engine::SkidMarks* marks = cars->GetSkidMarks()) return marks;
     }
-#endif
     return world ? world->FindObjectOfType<engine::SkidMarks>() : nullptr;
 }
 }  // namespace

@@ -73,6 +73,18 @@ TEST_F(ParticleManagerTest, TwoExplosionsInOneFrameAreIndependent) {
     EXPECT_TRUE(rb) << "not asked to self-destruct: stays until its parent goes";
 }
 
+TEST_F(ParticleManagerTest, UpwardEffectsPointUpWhenTurnedAsTheGameTurnsThem) {
+    // Bolts and crate bursts are created turned by -90 degrees about world x: their cones then throw up.
+    ParticleManager* manager = AddManager();
+    for (const char* id : {"bolts", CrateParticleIds::Heal}) {
+        engine::ParticleSystem* ps = manager->CreateParticle(id, Vector3(0), true);
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->Shape, engine::ParticleShape::Cone) << id;
+        ps->GetTransform()->SetRotation(engine::Math::Euler(-90.0f, 0.0f, 0.0f));
+        EXPECT_NEAR(engine::Math::Dot(ps->GetTransform()->Forward(), engine::Math::Up), 1.0f, 1e-5f) << id;
+    }
+}
+
 TEST_F(ParticleManagerTest, CreatesUnderAParentAtALocalPosition) {
     ParticleManager* manager = AddManager();
     engine::GameObject* parent = World().CreateGameObject("Parent");

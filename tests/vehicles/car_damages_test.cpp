@@ -249,6 +249,18 @@ TEST_F(CarDamagesTest, ACarStuckOffTheGroundIsRecoveredAfterItsTime) {
     }
 }
 
+TEST_F(CarDamagesTest, AShowroomCarDropsItsDamageModelAndItsZonesCallNothing) {
+    Car* car = SpawnVictim();
+    CarDamagePoint* zone = Zone(car, "FrontL");
+    ASSERT_TRUE(zone->OnPartBroken.HasSubscribers());
+    car->EnterGarageMode();
+    EXPECT_EQ(car->GetComponent<CarDamages>(), nullptr);
+    EXPECT_FALSE(zone->OnPartRuined.HasSubscribers());
+    EXPECT_FALSE(zone->OnPartBroken.HasSubscribers());
+    zone->AddDamage(2.0f, false);
+    EXPECT_TRUE(car->Alive());
+}
+
 TEST_F(CarDamagesTest, ResetReturnsThrownWheelsToThePool) {
     Car* car = SpawnVictim();
     const int pooled = m_pool->CountPooled(CarWheelPart::c_poolId);

@@ -4,9 +4,11 @@
 
 #include "fx/car_skid.h"
 #include "fx/particle_manager.h"
+#include "game/arena.h"
 #include "game/match_fixture.h"
 #include "prefabs/particles/combat_pool_items.h"
 #include "prefabs/particles/combat_scene.h"
+#include "vehicles/car_breakable_part.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
 
@@ -52,9 +54,17 @@ TEST_F(CombatMatchTest, ThePlayersKillIsCountedAndAComputersIsNot) {
         for (int i = 0; i < 50 && victim->Alive(); ++i)
             victim->ApplyCollision(at, victim->GetCarModel()->Right(), 0.05f, true, shooter, true);
     };
+    std::vector<CarBreakablePart*> pieces = first->GetComponentsInChildren<CarBreakablePart>(true);
+    ASSERT_FALSE(pieces.empty());
     shoot(first, player);
     ASSERT_FALSE(first->Alive());
     EXPECT_EQ(Cars().PlayerKills(), 1);
+    // Its pieces flew off into the arena, which keeps them when the wreck is cleaned up.
+    ASSERT_NE(m_scene.Levels->GetArena(), nullptr);
+    for (CarBreakablePart* piece : pieces) {
+        EXPECT_TRUE(piece->m_broken);
+        EXPECT_EQ(piece->GetTransform()->GetParent(), m_scene.Levels->GetArena()->GetTransform());
+    }
     shoot(second, cars[3]);
     ASSERT_FALSE(second->Alive());
     EXPECT_EQ(Cars().PlayerKills(), 1);

@@ -125,12 +125,14 @@ struct GlRenderBackend::Impl {
     struct Range {
         const Material* MaterialData;
         uint32_t First, Count;
+        bool Billboards;
     };
     std::vector<Range> Ranges;
     Program MeshProgram, DepthProgram, SkyProgram, DynamicProgram, ScreenProgram;
     std::unordered_map<const Mesh*, GpuMesh> Meshes;
     std::unordered_map<const Texture*, GpuTexture> Textures;
     GLuint WhiteTexture = 0;
+    GLuint DiscTexture = 0;  // soft round spot for untextured particles
     GLuint EmptyVao = 0;
     GLuint DynamicVao = 0, DynamicVbo = 0, DynamicEbo = 0;
     GLuint ScreenVao = 0, ScreenVbo = 0, ScreenEbo = 0;
@@ -152,6 +154,7 @@ struct GlRenderBackend::Impl {
         for (auto& [k, t] : Textures)
             glDeleteTextures(1, &t.Id);
         glDeleteTextures(1, &WhiteTexture);
+        glDeleteTextures(1, &DiscTexture);
         glDeleteVertexArrays(1, &EmptyVao);
         glDeleteVertexArrays(1, &DynamicVao);
         glDeleteBuffers(1, &DynamicVbo);
@@ -189,6 +192,25 @@ struct GlRenderBackend::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenVertexArrays(1, &EmptyVao);
+
+        // Opaque inside half the radius, fading to clear at the rim.
+        constexpr int disc = 32;
+        std::vector<uint8_t> spot(disc * disc * 4, 255);
+        for (int y = 0; y < disc; ++y) {
+            for (int x = 0; x < disc; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f) / disc * 2.0f - 1.0f;
+                const float dy = (static_cast<float>(y) + 0.5f) / disc * 2.0f - 1.0f;
+                const float a = std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) * 2.0f, 0.0f, 1.0f);
+                spot[static_cast<size_t>(y * disc + x) * 4 + 3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+            }
+        }
+        glGenTextures(1, &DiscTexture);
+        glBindTexture(GL_TEXTURE_2D, DiscTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, disc, disc, 0, GL_RGBA, GL_UNSIGNED_BYTE, spot.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
         glGenVertexArrays(1, &DynamicVao);
         glGenBuffers(1, &DynamicVbo);
@@ -481,7 +503,7 @@ struct GlRenderBackend::Impl {
             }
             for (uint32_t i = 0; i < s.IndexCount; ++i)
                 DynamicIndices.push_back(base + list.StripIndices[s.FirstIndex + i] - minIndex);
-            ranges.push_back({s.MaterialData, first, s.IndexCount});
+            ranges.push_back({s.MaterialData, first, s.IndexCount, false});
         }
         const Vector3 right = list.Camera.Right, up = list.Camera.Up;
         for (const BillboardBatch& b : list.BillboardBatches) {
@@ -500,7 +522,7 @@ struct GlRenderBackend::Impl {
                 for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
                     DynamicIndices.push_back(base + k);
             }
-            ranges.push_back({b.MaterialData, first, b.Count * 6});
+            ranges.push_back({b.MaterialData, first, b.Count * 6, true});
         }
         if (ranges.empty()) return;
         glBindVertexArray(DynamicVao);
@@ -522,8 +544,8 @@ struct GlRenderBackend::Impl {
         glDisable(GL_CULL_FACE);
         for (const Range& r : ranges) {
             SetColor4(p, "u_tint", r.MaterialData ? r.MaterialData->MainColor : Color::White());
-            glBindTexture(GL_TEXTURE_2D,
-                          TextureFor(r.MaterialData ? r.MaterialData->MainTexture.get() : nullptr));
+            const Texture* image = r.MaterialData ? r.MaterialData->MainTexture.get() : nullptr;
+            glBindTexture(GL_TEXTURE_2D, !image && r.Billboards ? DiscTexture : TextureFor(image));
             DrawElements(static_cast<GLsizei>(r.Count), r.First);
         }
         glDepthMask(GL_TRUE);

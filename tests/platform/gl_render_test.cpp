@@ -239,6 +239,7 @@ TEST_F(GlRenderTest, ParticlesLinesAndTransparentMeshesBlendOverTheScene) {
         return Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
     };
     EXPECT_TRUE(Near(at({0, 0, 0}), Color::Green())) << "particle billboard";
+    EXPECT_TRUE(Near(at({0.9f, 0.9f, 0}), Color::Blue())) << "untextured particles are round spots";
     EXPECT_TRUE(Near(at({1.5f, 2, 0}), Color::Red())) << "line";
     EXPECT_TRUE(Near(at({-3, -2, 0}), Color(0.5f, 0.5f, 1.0f), 3)) << "transparent pane over the wall";
     EXPECT_TRUE(Near(at({3, -2, 0}), Color::Blue())) << "wall alone";

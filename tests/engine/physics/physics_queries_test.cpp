@@ -51,7 +51,9 @@ TEST_F(PhysicsTest, RaycastFindsTheClosestHitInTheMask) {
         }
         ASSERT_NE(hit.Collider, nullptr) << c.Name;
         EXPECT_EQ(hit.Collider->GetGameObject()->GetName(), c.Object) << c.Name;
-        if (c.Distance > 0) EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f) << c.Name;
+        if (c.Distance > 0) {
+            EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f) << c.Name;
+        }
         EXPECT_NEAR(engine::Math::Distance(hit.Point,
                                            c.Origin + engine::Math::Normalized(c.Direction) * hit.Distance),
                     0.0f, 1e-3f)

@@ -13,11 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/save_file.h"
-#include "app/user_data_dir.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/scene/world.h"
+#include "engine/storage/user_dirs.h"
 #include "game/match_runner.h"
 #include "prefabs/game_scene.h"
 
@@ -151,25 +150,23 @@ int main(int argc, char** argv) {
     }
 
     // The save lives in the data directory; without one the run still plays, in memory, and says so.
-    std::optional<std::filesystem::path> dataDir =
-        options.DataDir ? options.DataDir : derby::app::DefaultUserDataDir();
-    std::optional<std::filesystem::path> saveFile;
-    if (dataDir) {
-        std::error_code ec;
-        std::filesystem::create_directories(*dataDir, ec);
-        if (ec || !std::filesystem::is_directory(*dataDir, ec)) {
-            std::cerr << "derby: cannot use the data directory '" << dataDir->string() << "'\n";
-            return 1;
-        }
-        saveFile = derby::app::SaveFilePath(*dataDir);
-    } else {
+    std::unique_ptr<engine::Prefs> prefs;
+    const std::filesystem::path requested = options.DataDir.value_or(std::filesystem::path());
+    if (engine::UserDirs::ResolveDataDirectory(requested).empty()) {
         std::cerr << "derby: no HOME or XDG_DATA_HOME: nothing will be saved\n";
+        prefs = std::make_unique<engine::Prefs>();
+    } else if (auto dataDir = engine::UserDirs::DataDirectory(requested)) {
+        prefs = std::make_unique<engine::Prefs>(*dataDir / engine::UserDirs::c_prefsFileName);
+    } else {
+        std::cerr << "derby: cannot use the data directory '" << engine::UserDirs::ResolveDataDirectory(requested).string()
+                  << "'\n";
+        return 1;
     }
 
     engine::WorldOptions worldOptions;
     worldOptions.Seed = options.Seed;
+    worldOptions.Preferences = std::move(prefs);
     engine::World world(std::move(worldOptions));
-    if (saveFile) derby::app::LoadSaveFile(*saveFile, world.GetPrefs());
 
     GameSceneSettings settings;
     settings.SaveVersion = options.SaveVersion;
@@ -183,7 +180,7 @@ int main(int argc, char** argv) {
         for (long long match = 0; match < options.Matches; ++match) {
             std::cout << runner.PlayMatch().ToJson().dump() << std::endl;
             // Keep progress even if a later round is interrupted.
-            if (saveFile && !derby::app::WriteSaveFile(*saveFile, world.GetPrefs())) exitCode = 1;
+            if (!world.GetPrefs().Save()) exitCode = 1;
         }
         return exitCode;
     }
@@ -191,7 +188,7 @@ int main(int argc, char** argv) {
     for (long long frame = 0; frame < options.Frames; ++frame)
         world.Step(c_frameTime);
 
-    if (saveFile && !derby::app::WriteSaveFile(*saveFile, world.GetPrefs())) exitCode = 1;
+    if (!world.GetPrefs().Save()) exitCode = 1;
 
     const Vosk::Core::StateManager* states = scene.States;
     nlohmann::ordered_json summary = {

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/render/render_system.h"
+
 #include <algorithm>
 
 #include "engine/scene/game_object.h"
@@ -293,6 +295,10 @@ void UiSystem::OnRenderStage() {
     }
     DrawOverlay();
     m_mesh.Finish();
+    // Hand the canvas to the renderer, which draws screen batches after the 3D scene in list order.
+    RenderList& frame = m_world.GetSystem<RenderSystem>().FrameList();
+    for (const ScreenBatch& batch : FrameBatches())
+        frame.AddScreenBatch() = batch;
 }
 
 void UiSystem::DrawOverlay() {

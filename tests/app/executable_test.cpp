@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/save_file.h"
-#include "app/user_data_dir.h"
+#include "engine/storage/user_dirs.h"
 #include "engine/storage/prefs.h"
 
 namespace {
@@ -73,14 +72,24 @@ protected:
     }
 
     fs::path DataDir() const { return m_dir / "data"; }
-    fs::path SaveFile() const { return derby::app::SaveFilePath(DataDir()); }
-    engine::Prefs ReadSave() const {
-        engine::Prefs prefs;
-        derby::app::LoadSaveFile(SaveFile(), prefs);
-        return prefs;
+    fs::path SaveFile() const { return DataDir() / engine::UserDirs::c_prefsFileName; }
+    static void CopyValues(const engine::Prefs& from, engine::Prefs& to) {
+        for (const auto& [key, value] : from.Values()) {
+            if (auto* i = std::get_if<int>(&value)) to.SetInt(key, *i);
+            else if (auto* f = std::get_if<float>(&value)) to.SetFloat(key, *f);
+            else to.SetString(key, std::get<std::string>(value));
+        }
     }
-    void WriteSave(const engine::Prefs& prefs) const {
-        ASSERT_TRUE(derby::app::WriteSaveFile(SaveFile(), prefs));
+    // An in-memory copy of the save (a file-backed store would write itself back when it goes).
+    engine::Prefs ReadSave() const {
+        engine::Prefs copy;
+        CopyValues(engine::Prefs(SaveFile()), copy);
+        return copy;
+    }
+    void WriteSave(const engine::Prefs& values) const {
+        engine::Prefs prefs(SaveFile());
+        CopyValues(values, prefs);
+        ASSERT_TRUE(prefs.Save());
     }
     RunResult RunGame(std::vector<std::string> extra = {}) {
         std::vector<std::string> args{"--headless", "--frames", "600", "--data-dir", DataDir().string()};
@@ -155,7 +164,7 @@ TEST_F(ExecutableTest, DamagedSaveFallsBackToThePreviousVersion) {
     std::ofstream(SaveFile(), std::ios::trunc) << "[1, 2";
     RunResult r = RunGame();
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_NE(r.Err.find("previous save"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("previous version"), std::string::npos) << r.Err;
     EXPECT_EQ(ReadSave().GetInt("HighScore", -1), 42);
 }
 
@@ -165,11 +174,11 @@ TEST_F(ExecutableTest, PlainRunPlaysHeadlessAndSavesInTheUserDataDirectory) {
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_NE(r.Err.find("headless"), std::string::npos) << r.Err;
     EXPECT_EQ(nlohmann::json::parse(r.Out, nullptr, false)["frames"], 300);
-    EXPECT_TRUE(fs::exists(xdg / "derby" / "save.json"));
+    EXPECT_TRUE(fs::exists(xdg / "derby" / "prefs.json"));
     // A relative XDG_DATA_HOME is ignored in favour of ~/.local/share.
     r = Run({"--frames", "1"}, {{"XDG_DATA_HOME", "relative"}, {"HOME", (m_dir / "home").string()}});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_TRUE(fs::exists(m_dir / "home" / ".local" / "share" / "derby" / "save.json"));
+    EXPECT_TRUE(fs::exists(m_dir / "home" / ".local" / "share" / "derby" / "prefs.json"));
 }
 
 TEST_F(ExecutableTest, HelpAndBadOptions) {

@@ -1,5 +1,7 @@
 #include "prefabs/game_scene.h"
 
+#include "prefabs/particles/combat_scene.h"
+
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -121,6 +123,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
     scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool");
+    // Combat parts on the car templates, pooled wheels/sparks/scorch marks and the particle manager.
+    InstallCombat(world, *scene.Pool);
     AddManager<Vosk::Inventory::InventoryManager>(world, "InventoryManager");
     AddManager<ProgressionManager>(world, "ProgressionManager");
     scene.Levels = AddManager<LevelManager>(world, "LevelManager");

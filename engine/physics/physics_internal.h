@@ -1,0 +1,97 @@
+#pragma once
+// Private to engine/physics: the bookkeeping shared by its .cpp files. Bullet types are only
+// forward-declared here; each .cpp includes the Bullet headers it needs.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/contact_dispatch.h"
+#include "engine/scene/math.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btCollisionShape;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btQuaternion;
+class btRigidBody;
+class btSequentialImpulseConstraintSolver;
+class btTransform;
+class btVector3;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class SpringJoint;
+
+enum class PhysicsObjectKind {
+    Body,     // a Rigidbody and its compound of colliders
+    Static,   // a collider without a body: never moves by itself, follows its transform
+    Trigger,  // a trigger collider (with or without a body): kinematic, no contact response
+};
+
+// Pose of a compound part relative to its body's object, and the scale its shape was built with.
+struct PartPose {
+    Vector3 Position{0.0f};
+    Quaternion Rotation{1, 0, 0, 0};
+    Vector3 Scale{1.0f};
+};
+
+// One Bullet collision object and what it stands for.
+struct PhysicsObject {
+    PhysicsObject() = default;
+    ~PhysicsObject();
+    PhysicsObject(const PhysicsObject&) = delete;
+    PhysicsObject& operator=(const PhysicsObject&) = delete;
+
+    PhysicsObjectKind Kind = PhysicsObjectKind::Static;
+    uint64_t Id = 0;                             // creation sequence: the order of every per-object pass
+    btCollisionObject* Object = nullptr;         // owned; a btRigidBody for bodies
+    btCollisionShape* Shape = nullptr;           // owned; a compound (or an empty shape) for bodies
+    std::vector<btCollisionShape*> ChildShapes;  // owned compound children, parallel to Parts
+    Rigidbody* Body = nullptr;                   // Body kind; for a trigger, the body it belongs to
+    Collider* Single = nullptr;                  // Static and Trigger kinds
+    std::vector<Collider*> Parts;                // Body kind: compound children by child index
+    std::vector<PartPose> PartPoses;             // Body kind: placement the compound was built with
+    // Transform pose (world) last read or written; a difference means code moved the transform.
+    Vector3 SyncedPosition{0.0f};
+    Quaternion SyncedRotation{1, 0, 0, 0};
+    Vector3 SyncedScale{1.0f};  // Static/Trigger: scale the shape was built with
+    // Centre-of-mass frame in the body object's frame (Body kind).
+    Vector3 ComPosition{0.0f};
+    Quaternion ComRotation{1, 0, 0, 0};
+    Vector3 Inertia{1.0f};  // principal moments for the body's mass
+    int Layer = 0;
+    bool InWorld = false;
+};
+
+struct PhysicsWorldState {
+    PhysicsWorldState();
+    ~PhysicsWorldState();
+
+    std::unique_ptr<btDefaultCollisionConfiguration> Configuration;
+    std::unique_ptr<btCollisionDispatcher> Dispatcher;
+    std::unique_ptr<btBroadphaseInterface> Broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> World;
+
+    std::vector<std::unique_ptr<PhysicsObject>> Objects;  // ascending Id
+    std::vector<SpringJoint*> Joints;                     // enable order
+    uint64_t NextObjectId = 1;
+    uint64_t NextColliderId = 1;
+    ContactTracker Contacts;
+};
+
+// Conversions between the engine's maths and Bullet's (bullet_math.cpp).
+btVector3 ToBt(const Vector3& v);
+Vector3 FromBt(const btVector3& v);
+btQuaternion ToBt(const Quaternion& q);
+Quaternion FromBt(const btQuaternion& q);
+btTransform ToBt(const Vector3& position, const Quaternion& rotation);
+
+// Touching pairs of the last step, read from Bullet's manifolds (contact_dispatch.cpp).
+void GatherTouchingPairs(const PhysicsWorldState& state, std::vector<TouchingPair>& out);
+
+}  // namespace engine

@@ -1,0 +1,296 @@
+#include "engine/physics/physics_queries.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/log.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+namespace {
+
+// Rays longer than this are cut: Bullet's ray fraction loses all precision beyond it.
+constexpr float c_maxRayLength = 1e6f;
+
+const PhysicsObject* ObjectOf(const btCollisionObject* co) {
+    return co ? static_cast<const PhysicsObject*>(co->getUserPointer()) : nullptr;
+}
+
+bool Accepts(const Collider* c, unsigned layerMask, bool hitTriggers) {
+    if (!c) return false;
+    if (c->IsTrigger() && !hitTriggers) return false;
+    const int layer = c->GetGameObject()->GetLayer();
+    return layer >= 0 && layer < 32 && ((layerMask >> layer) & 1u);
+}
+
+// Whether any collider of the object can pass the filter (broadphase pre-test).
+bool MayAccept(const PhysicsObject* obj, unsigned layerMask, bool hitTriggers) {
+    if (!obj) return false;
+    if (obj->Kind != PhysicsObjectKind::Body) return Accepts(obj->Single, layerMask, hitTriggers);
+    return std::any_of(obj->Parts.begin(), obj->Parts.end(),
+                       [&](const Collider* c) { return Accepts(c, layerMask, hitTriggers); });
+}
+
+Collider* ColliderOf(const btCollisionObject* co, const btCollisionWorld::LocalShapeInfo* info) {
+    const PhysicsObject* obj = ObjectOf(co);
+    if (!obj) return nullptr;
+    if (obj->Kind != PhysicsObjectKind::Body) return obj->Single;
+    if (obj->Parts.empty()) return nullptr;
+    const int index = info ? info->m_triangleIndex : 0;
+    return index >= 0 && index < static_cast<int>(obj->Parts.size()) ? obj->Parts[index] : obj->Parts.front();
+}
+
+// Bullet's own group/mask test is not used: an object whose layer collides with nothing must still be
+// found by a ray that asks for its layer.
+struct ClosestFiltered : btCollisionWorld::ClosestRayResultCallback {
+    ClosestFiltered(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
+        : ClosestRayResultCallback(from, to), LayerMask(mask), HitTriggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return MayAccept(ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), LayerMask,
+                         HitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        Collider* c = ColliderOf(result.m_collisionObject, result.m_localShapeInfo);
+        if (!Accepts(c, LayerMask, HitTriggers)) return m_closestHitFraction;
+        Hit = c;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    unsigned LayerMask;
+    bool HitTriggers;
+    Collider* Hit = nullptr;
+};
+
+struct AllFiltered : btCollisionWorld::AllHitsRayResultCallback {
+    AllFiltered(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
+        : AllHitsRayResultCallback(from, to), LayerMask(mask), HitTriggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return MayAccept(ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), LayerMask,
+                         HitTriggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        Collider* c = ColliderOf(result.m_collisionObject, result.m_localShapeInfo);
+        if (!Accepts(c, LayerMask, HitTriggers)) return m_closestHitFraction;
+        Hits.push_back(c);
+        return AllHitsRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    unsigned LayerMask;
+    bool HitTriggers;
+    std::vector<Collider*> Hits;
+};
+
+// A new shape of the collider at its current scale, owned by `shape`.
+void ShapeFor(const Collider& c, std::unique_ptr<btCollisionShape>& shape, Vector3& scale) {
+    scale = glm::abs(c.GetTransform()->GetLossyScale());
+    shape.reset(c.CreateShape(scale));
+}
+
+}  // namespace
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                            unsigned layerMask, RaycastHit& hit, bool hitTriggers) const {
+    hit = RaycastHit{};
+    const Vector3 dir = Math::Normalized(direction);
+    if (dir == Vector3(0.0f) || !(maxDistance > 0.0f)) return false;
+    const float length = std::min(maxDistance, c_maxRayLength);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * length);
+    ClosestFiltered cb(from, to, layerMask, hitTriggers);
+    m_state->World->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.Hit) return false;
+    hit.Point = FromBt(cb.m_hitPointWorld);
+    hit.Normal = Math::Normalized(FromBt(cb.m_hitNormalWorld));
+    hit.Distance = cb.m_closestHitFraction * length;
+    hit.Collider = cb.Hit;
+    hit.Rigidbody = cb.Hit->GetAttachedRigidbody();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                  float maxDistance, unsigned layerMask,
+                                                  bool hitTriggers) const {
+    std::vector<RaycastHit> hits;
+    const Vector3 dir = Math::Normalized(direction);
+    if (dir == Vector3(0.0f) || !(maxDistance > 0.0f)) return hits;
+    const float length = std::min(maxDistance, c_maxRayLength);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * length);
+    AllFiltered cb(from, to, layerMask, hitTriggers);
+    m_state->World->rayTest(from, to, cb);
+    for (int i = 0; i < cb.m_hitFractions.size() && i < static_cast<int>(cb.Hits.size()); ++i) {
+        RaycastHit hit;
+        hit.Point = FromBt(cb.m_hitPointWorld[i]);
+        hit.Normal = Math::Normalized(FromBt(cb.m_hitNormalWorld[i]));
+        hit.Distance = cb.m_hitFractions[i] * length;
+        hit.Collider = cb.Hits[i];
+        hit.Rigidbody = cb.Hits[i]->GetAttachedRigidbody();
+        hits.push_back(hit);
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.Distance != b.Distance ? a.Distance < b.Distance
+                                        : a.Collider->GetPhysicsId() < b.Collider->GetPhysicsId();
+    });
+    return hits;
+}
+
+namespace {
+
+struct DeepestContact : btCollisionWorld::ContactResultCallback {
+    explicit DeepestContact(const btCollisionObject* first) : First(first) {}
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() < Depth) {
+            Depth = cp.getDistance();
+            // The normal points from the second wrapped object toward the first; Bullet may hand the
+            // pair over in either order.
+            Normal = w0->getCollisionObject() == First ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        }
+        return 0;
+    }
+    const btCollisionObject* First;
+    btScalar Depth = 0;
+    btVector3 Normal{0, 0, 0};
+};
+
+}  // namespace
+
+bool PhysicsSystem::ComputePenetration(const Collider& colliderA, const Vector3& positionA,
+                                       const Quaternion& rotationA, const Collider& colliderB,
+                                       const Vector3& positionB, const Quaternion& rotationB,
+                                       Vector3& direction, float& distance) const {
+    direction = Vector3(0.0f);
+    distance = 0.0f;
+    if (!colliderA.GetGameObject() || !colliderB.GetGameObject()) return false;
+    std::unique_ptr<btCollisionShape> shapeA;
+    std::unique_ptr<btCollisionShape> shapeB;
+    Vector3 scaleA;
+    Vector3 scaleB;
+    ShapeFor(colliderA, shapeA, scaleA);
+    ShapeFor(colliderB, shapeB, scaleB);
+    const Quaternion ra = glm::normalize(rotationA);
+    const Quaternion rb = glm::normalize(rotationB);
+    btCollisionObject a;
+    a.setCollisionShape(shapeA.get());
+    a.setWorldTransform(ToBt(positionA + ra * (scaleA * colliderA.GetCenter()), ra));
+    btCollisionObject b;
+    b.setCollisionShape(shapeB.get());
+    b.setWorldTransform(ToBt(positionB + rb * (scaleB * colliderB.GetCenter()), rb));
+    DeepestContact cb(&a);
+    m_state->World->contactPairTest(&a, &b, cb);
+    if (!(cb.Depth < 0)) return false;
+    direction = Math::Normalized(FromBt(cb.Normal));
+    distance = -cb.Depth;
+    return direction != Vector3(0.0f);
+}
+
+namespace {
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    OverlapCollector(const btCollisionObject* probe, unsigned mask, bool triggers)
+        : Probe(probe), LayerMask(mask), HitTriggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return MayAccept(ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), LayerMask,
+                         HitTriggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool probeFirst = w0->getCollisionObject() == Probe;
+        const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        btCollisionWorld::LocalShapeInfo info{-1, probeFirst ? index1 : index0};
+        Collider* c = ColliderOf(other, &info);
+        if (Accepts(c, LayerMask, HitTriggers)) Found.push_back(c);
+        return 0;
+    }
+    const btCollisionObject* Probe;
+    unsigned LayerMask;
+    bool HitTriggers;
+    std::vector<Collider*> Found;
+};
+
+}  // namespace
+
+std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float radius, unsigned layerMask,
+                                                    bool hitTriggers) const {
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(ToBt(center, Math::Identity));
+    OverlapCollector cb(&probe, layerMask, hitTriggers);
+    m_state->World->contactTest(&probe, cb);
+    std::vector<Collider*> found = std::move(cb.Found);
+    std::sort(found.begin(), found.end(),
+              [](const Collider* a, const Collider* b) { return a->GetPhysicsId() < b->GetPhysicsId(); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// ---------------------------------------------------------------- facade
+
+namespace {
+
+PhysicsSystem* CurrentSystem() {
+    World* world = World::Current();
+    if (!world) {
+        Log::Error("[Physics] No current world");
+        return nullptr;
+    }
+    return &world->GetSystem<PhysicsSystem>();
+}
+
+}  // namespace
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, unsigned layerMask,
+                      RaycastHit& hit, bool hitTriggers) {
+    PhysicsSystem* system = CurrentSystem();
+    if (!system) {
+        hit = RaycastHit{};
+        return false;
+    }
+    return system->Raycast(origin, direction, maxDistance, layerMask, hit, hitTriggers);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      unsigned layerMask) {
+    return Raycast(origin, direction, maxDistance, layerMask, hit);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, unsigned layerMask) {
+    PhysicsSystem* system = CurrentSystem();
+    return system ? system->RaycastAll(origin, direction, maxDistance, layerMask) : std::vector<RaycastHit>{};
+}
+
+bool Physics::ComputePenetration(const Collider& colliderA, const Vector3& positionA,
+                                 const Quaternion& rotationA, const Collider& colliderB,
+                                 const Vector3& positionB, const Quaternion& rotationB, Vector3& direction,
+                                 float& distance) {
+    PhysicsSystem* system = CurrentSystem();
+    if (!system) {
+        direction = Vector3(0.0f);
+        distance = 0.0f;
+        return false;
+    }
+    return system->ComputePenetration(colliderA, positionA, rotationA, colliderB, positionB, rotationB,
+                                      direction, distance);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, unsigned layerMask) {
+    PhysicsSystem* system = CurrentSystem();
+    return system ? system->OverlapSphere(center, radius, layerMask) : std::vector<Collider*>{};
+}
+
+Vector3 Physics::GetGravity() {
+    PhysicsSystem* system = CurrentSystem();
+    return system ? system->GetGravity() : Vector3(0.0f);
+}
+
+void Physics::SetGravity(const Vector3& gravity) {
+    if (PhysicsSystem* system = CurrentSystem()) system->SetGravity(gravity);
+}
+
+}  // namespace engine

@@ -1,0 +1,522 @@
+#include "engine/physics/physics_system.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <algorithm>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/spring_joint.h"
+#include "engine/scene/log.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* c_settingsFile = "physics.json";
+// Bodies slower than these (units/s, rad/s) for two seconds fall asleep until something wakes them.
+constexpr float c_sleepLinear = 0.05f;
+constexpr float c_sleepAngular = 0.05f;
+
+bool SamePose(const Vector3& pa, const Quaternion& ra, const Vector3& pb, const Quaternion& rb) {
+    return pa == pb && ra == rb;
+}
+
+PartPose RelativePose(const Transform* body, const Vector3& bodyPos, const Quaternion& bodyRot,
+                      const Transform* part) {
+    PartPose pose;
+    pose.Scale = glm::abs(part->GetLossyScale());
+    if (part != body) {
+        const Quaternion inv = glm::inverse(bodyRot);
+        pose.Position = inv * (part->GetPosition() - bodyPos);
+        pose.Rotation = glm::normalize(inv * part->GetRotation());
+    }
+    return pose;
+}
+
+bool SamePart(const PartPose& a, const PartPose& b) {
+    return a.Position == b.Position && a.Rotation == b.Rotation && a.Scale == b.Scale;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Bullet state
+
+PhysicsObject::~PhysicsObject() {
+    delete Object;
+    delete Shape;
+    for (btCollisionShape* child : ChildShapes)
+        delete child;
+}
+
+PhysicsWorldState::PhysicsWorldState()
+    : Configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+      Dispatcher(std::make_unique<btCollisionDispatcher>(Configuration.get())),
+      Broadphase(std::make_unique<btDbvtBroadphase>()),
+      Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      World(std::make_unique<btDiscreteDynamicsWorld>(Dispatcher.get(), Broadphase.get(), Solver.get(),
+                                                      Configuration.get())) {
+    // Static colliders update their bounds themselves when their transform moves.
+    World->setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorldState::~PhysicsWorldState() {
+    for (auto& object : Objects) {
+        if (object->InWorld) World->removeCollisionObject(object->Object);
+    }
+    Objects.clear();
+    World.reset();
+    Solver.reset();
+    Broadphase.reset();
+    Dispatcher.reset();
+    Configuration.reset();
+}
+
+// ---------------------------------------------------------------- helpers (file-local through Impl)
+
+struct PhysicsSystemOps {
+    static void Detach(PhysicsWorldState& s, PhysicsObject* obj) {
+        if (obj->InWorld) {
+            s.World->removeCollisionObject(obj->Object);
+            obj->InWorld = false;
+        }
+    }
+
+    static void Attach(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
+        if (obj->InWorld) return;
+        const bool hasShape = obj->Kind != PhysicsObjectKind::Body || !obj->Parts.empty();
+        const int group = hasShape ? static_cast<int>(1u << obj->Layer) : 0;
+        const int mask = hasShape ? static_cast<int>(matrix.MaskOf(obj->Layer)) : 0;
+        if (obj->Kind == PhysicsObjectKind::Body) {
+            auto* body = static_cast<btRigidBody*>(obj->Object);
+            s.World->addRigidBody(body, group, mask);
+            if (obj->Body->IsKinematic()) {
+                body->forceActivationState(DISABLE_DEACTIVATION);
+            } else {
+                body->forceActivationState(ACTIVE_TAG);
+                body->activate(true);
+            }
+        } else {
+            s.World->addCollisionObject(obj->Object, group, mask);
+            if (obj->Kind == PhysicsObjectKind::Trigger)
+                obj->Object->forceActivationState(DISABLE_DEACTIVATION);
+            else
+                obj->Object->forceActivationState(ISLAND_SLEEPING);
+            s.World->updateSingleAabb(obj->Object);
+        }
+        obj->InWorld = true;
+    }
+
+    static btTransform ComFrame(const PhysicsObject* obj) { return ToBt(obj->ComPosition, obj->ComRotation); }
+    static void BuildSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
+    static void BuildBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
+    static void SyncBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
+    static void SyncSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
+};
+
+// ---------------------------------------------------------------- system
+
+PhysicsSystem::PhysicsSystem(World& world)
+    : WorldSystem(world), m_state(std::make_unique<PhysicsWorldState>()) {
+    m_state->World->setGravity(ToBt(m_gravity));
+    LoadContentSettings();
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    // Normally every component has left by now (the scene goes before the systems); make sure none keeps
+    // a pointer into this system.
+    for (auto& obj : m_state->Objects) {
+        if (obj->Body) {
+            obj->Body->m_object = nullptr;
+            obj->Body->m_system = nullptr;
+        }
+        for (Collider* c : obj->Parts) {
+            c->m_object = nullptr;
+            c->m_system = nullptr;
+        }
+        if (obj->Single) {
+            obj->Single->m_object = nullptr;
+            obj->Single->m_system = nullptr;
+        }
+    }
+    for (SpringJoint* joint : m_state->Joints)
+        joint->m_system = nullptr;
+    m_state->Joints.clear();
+}
+
+void PhysicsSystem::LoadContentSettings() {
+    std::optional<nlohmann::json> document = m_world.GetResources().LoadData(c_settingsFile);
+    if (!document) return;
+    LoadSettings(*document, c_settingsFile);
+}
+
+bool PhysicsSystem::LoadSettings(const nlohmann::json& document, const std::string& fileName) {
+    PhysicsSettings settings;
+    CollisionMatrix matrix = m_matrix;
+    if (!LoadPhysicsSettings(document, fileName, m_world.GetLayers(), matrix, settings)) return false;
+    m_matrix = matrix;
+    if (settings.Gravity) SetGravity(*settings.Gravity);
+    for (auto& obj : m_state->Objects) {
+        PhysicsSystemOps::Detach(*m_state, obj.get());
+        PhysicsSystemOps::Attach(*m_state, m_matrix, obj.get());
+    }
+    return true;
+}
+
+void PhysicsSystem::SetGravity(const Vector3& gravity) {
+    m_gravity = gravity;
+    m_state->World->setGravity(ToBt(gravity));
+    for (auto& obj : m_state->Objects) {
+        if (obj->Kind == PhysicsObjectKind::Body) obj->Body->ApplySettings();
+    }
+}
+
+void PhysicsSystem::SetLayerCollision(int layerA, int layerB, bool collide) {
+    m_matrix.SetCollision(layerA, layerB, collide);
+    for (auto& obj : m_state->Objects) {
+        PhysicsSystemOps::Detach(*m_state, obj.get());
+        PhysicsSystemOps::Attach(*m_state, m_matrix, obj.get());
+    }
+}
+
+int PhysicsSystem::ObjectCount() const {
+    return static_cast<int>(m_state->Objects.size());
+}
+
+// ---------------------------------------------------------------- registration
+
+namespace {
+
+// Nearest body on the collider's object or above it; null when that body has not entered the world yet
+// (it adopts the collider when it does).
+Rigidbody* FindBodyFor(const Collider* collider) {
+    Rigidbody* body = collider->GetGameObject()->GetComponentInParent<Rigidbody>();
+    return body && body->GetWorld() && body->IsActiveAndEnabled() ? body : nullptr;
+}
+
+PhysicsObject* InsertObject(PhysicsWorldState& s, std::unique_ptr<PhysicsObject> obj) {
+    obj->Id = s.NextObjectId++;
+    PhysicsObject* raw = obj.get();
+    s.Objects.push_back(std::move(obj));  // ids grow, so the list stays sorted
+    return raw;
+}
+
+void EraseObject(PhysicsWorldState& s, PhysicsObject* obj) {
+    PhysicsSystemOps::Detach(s, obj);
+    auto it = std::find_if(s.Objects.begin(), s.Objects.end(), [&](const auto& o) { return o.get() == obj; });
+    if (it != s.Objects.end()) s.Objects.erase(it);
+}
+
+}  // namespace
+
+// Builds (or rebuilds) the Bullet object of a collider without a body, or of a trigger.
+void PhysicsSystemOps::BuildSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
+    PhysicsSystemOps::Detach(s, obj);
+    Collider* c = obj->Single;
+    const Transform* t = c->GetTransform();
+    obj->SyncedScale = glm::abs(t->GetLossyScale());
+    obj->SyncedPosition = t->GetPosition();
+    obj->SyncedRotation = t->GetRotation();
+    obj->Layer = c->GetGameObject()->GetLayer();
+    btCollisionShape* shape = c->CreateShape(obj->SyncedScale);
+    if (!obj->Object) obj->Object = new btCollisionObject();
+    obj->Object->setCollisionShape(shape);
+    delete obj->Shape;
+    obj->Shape = shape;
+    obj->Object->setUserPointer(obj);
+    obj->Object->setFriction(c->GetFriction());
+    obj->Object->setRestitution(c->GetBounciness());
+    if (obj->Kind == PhysicsObjectKind::Trigger)
+        obj->Object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                       btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    else
+        obj->Object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    const Vector3 center = obj->SyncedPosition + obj->SyncedRotation * (obj->SyncedScale * c->GetCenter());
+    obj->Object->setWorldTransform(ToBt(center, obj->SyncedRotation));
+    PhysicsSystemOps::Attach(s, matrix, obj);
+}
+
+// Builds (or rebuilds) a body's compound from its parts and hands it the body's settings. Velocities of
+// an existing body are kept.
+void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
+    PhysicsSystemOps::Detach(s, obj);
+    Rigidbody* rb = obj->Body;
+    const Transform* t = rb->GetTransform();
+    const Vector3 pos = t->GetPosition();
+    const Quaternion rot = t->GetRotation();
+    obj->SyncedPosition = pos;
+    obj->SyncedRotation = rot;
+    obj->Layer = rb->GetGameObject()->GetLayer();
+
+    std::sort(obj->Parts.begin(), obj->Parts.end(),
+              [](const Collider* a, const Collider* b) { return a->GetPhysicsId() < b->GetPhysicsId(); });
+    btCollisionShape* oldShape = obj->Shape;
+    std::vector<btCollisionShape*> oldChildren = std::move(obj->ChildShapes);
+    obj->ChildShapes.clear();
+    obj->PartPoses.clear();
+
+    const float mass = rb->GetMass();
+    btTransform principal;
+    principal.setIdentity();
+    btVector3 inertia(mass, mass, mass);
+    if (obj->Parts.empty()) {
+        obj->Shape = new btEmptyShape();
+    } else {
+        auto* compound = new btCompoundShape(false, static_cast<int>(obj->Parts.size()));
+        std::vector<btScalar> masses;
+        float volume = 0.0f;
+        for (Collider* part : obj->Parts) {
+            PartPose pose = RelativePose(t, pos, rot, part->GetTransform());
+            btCollisionShape* child = part->CreateShape(pose.Scale);
+            const Vector3 center = pose.Position + pose.Rotation * (pose.Scale * part->GetCenter());
+            compound->addChildShape(ToBt(center, pose.Rotation), child);
+            obj->ChildShapes.push_back(child);
+            obj->PartPoses.push_back(pose);
+            masses.push_back(std::max(part->Volume(pose.Scale), 1e-9f));
+            volume += masses.back();
+        }
+        for (btScalar& m : masses)
+            m = m / volume * mass;
+        compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+        const btTransform toPrincipal = principal.inverse();
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            compound->updateChildTransform(i, toPrincipal * compound->getChildTransform(i), false);
+        compound->recalculateLocalAabb();
+        obj->Shape = compound;
+    }
+    obj->ComPosition = FromBt(principal.getOrigin());
+    obj->ComRotation = FromBt(principal.getRotation());
+    obj->Inertia = FromBt(inertia);
+
+    btRigidBody* body = static_cast<btRigidBody*>(obj->Object);
+    if (!body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, obj->Shape, inertia);
+        body = new btRigidBody(info);
+        body->setLinearVelocity(ToBt(rb->m_velocity));
+        body->setAngularVelocity(ToBt(rb->m_angularVelocity));
+        obj->Object = body;
+    } else {
+        body->setCollisionShape(obj->Shape);
+    }
+    delete oldShape;
+    for (btCollisionShape* child : oldChildren)
+        delete child;
+    body->setUserPointer(obj);
+    body->setDamping(0.0f, 0.0f);  // drag is applied by the engine (see Rigidbody::SetDrag)
+    body->setSleepingThresholds(c_sleepLinear, c_sleepAngular);
+    if (!obj->Parts.empty()) {
+        body->setFriction(obj->Parts.front()->GetFriction());
+        body->setRestitution(obj->Parts.front()->GetBounciness());
+    }
+    const btTransform pose = ToBt(pos, rot) * principal;
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    rb->ApplySettings();
+    PhysicsSystemOps::Attach(s, matrix, obj);
+}
+
+void PhysicsSystem::AddCollider(Collider* collider) {
+    if (collider->m_system || !collider->GetWorld()) return;
+    if (collider->m_physicsId == 0) collider->m_physicsId = m_state->NextColliderId++;
+    collider->m_system = this;
+    Rigidbody* rb = FindBodyFor(collider);
+    if (rb && !rb->m_object) rb = nullptr;
+    collider->m_body = rb;
+    if (rb && !collider->IsTrigger()) {
+        if (collider->CanBeDynamic()) {
+            rb->m_object->Parts.push_back(collider);
+            collider->m_object = rb->m_object;
+            PhysicsSystemOps::BuildBody(*m_state, m_matrix, rb->m_object);
+            return;
+        }
+        Log::Warning("[Physics] A triangle mesh cannot move with a body; '" +
+                     collider->GetGameObject()->GetName() + "' stays a static collider");
+    }
+    auto obj = std::make_unique<PhysicsObject>();
+    obj->Kind = collider->IsTrigger() ? PhysicsObjectKind::Trigger : PhysicsObjectKind::Static;
+    obj->Single = collider;
+    obj->Body = rb;
+    PhysicsObject* raw = InsertObject(*m_state, std::move(obj));
+    collider->m_object = raw;
+    PhysicsSystemOps::BuildSingle(*m_state, m_matrix, raw);
+}
+
+void PhysicsSystem::RemoveCollider(Collider* collider) {
+    if (collider->m_system != this) return;
+    PhysicsObject* obj = collider->m_object;
+    collider->m_system = nullptr;
+    collider->m_object = nullptr;
+    collider->m_body = nullptr;
+    if (!obj) return;
+    if (obj->Kind == PhysicsObjectKind::Body) {
+        obj->Parts.erase(std::remove(obj->Parts.begin(), obj->Parts.end(), collider), obj->Parts.end());
+        PhysicsSystemOps::BuildBody(*m_state, m_matrix, obj);
+    } else {
+        EraseObject(*m_state, obj);
+    }
+}
+
+void PhysicsSystem::ColliderChanged(Collider* collider) {
+    if (collider->m_system != this) return;
+    RemoveCollider(collider);
+    AddCollider(collider);
+}
+
+void PhysicsSystem::AddBody(Rigidbody* rb) {
+    if (rb->m_object || !rb->GetWorld()) return;
+    rb->m_system = this;
+    auto obj = std::make_unique<PhysicsObject>();
+    obj->Kind = PhysicsObjectKind::Body;
+    obj->Body = rb;
+    PhysicsObject* raw = InsertObject(*m_state, std::move(obj));
+    rb->m_object = raw;
+    // Adopt the colliders below that now have this body as their nearest one.
+    for (Collider* c : rb->GetGameObject()->GetComponentsInChildren<Collider>()) {
+        if (c->m_system != this || FindBodyFor(c) != rb) continue;
+        PhysicsObject* current = c->m_object;
+        if (current == raw) continue;
+        if (current && current->Kind == PhysicsObjectKind::Body) {
+            current->Parts.erase(std::remove(current->Parts.begin(), current->Parts.end(), c),
+                                 current->Parts.end());
+            PhysicsSystemOps::BuildBody(*m_state, m_matrix, current);
+        } else if (current) {
+            EraseObject(*m_state, current);
+        }
+        c->m_object = nullptr;
+        c->m_system = nullptr;
+        c->m_body = rb;
+        if (!c->IsTrigger() && c->CanBeDynamic()) {
+            c->m_system = this;
+            c->m_object = raw;
+            raw->Parts.push_back(c);
+        } else {
+            AddCollider(c);
+        }
+    }
+    PhysicsSystemOps::BuildBody(*m_state, m_matrix, raw);
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody* rb) {
+    PhysicsObject* obj = rb->m_object;
+    if (!obj) return;
+    auto* body = static_cast<btRigidBody*>(obj->Object);
+    rb->m_velocity = FromBt(body->getLinearVelocity());
+    rb->m_angularVelocity = FromBt(body->getAngularVelocity());
+    std::vector<Collider*> released = obj->Parts;
+    for (auto& other : m_state->Objects) {
+        if (other.get() != obj && other->Body == rb && other->Single) released.push_back(other->Single);
+    }
+    for (Collider* c : released)
+        RemoveCollider(c);
+    rb->m_object = nullptr;
+    rb->m_system = nullptr;
+    EraseObject(*m_state, obj);
+    // The released colliders that are still enabled stay in the world on their own (or join a body above).
+    for (Collider* c : released) {
+        if (c->IsActiveAndEnabled()) AddCollider(c);
+    }
+}
+
+void PhysicsSystem::BodyKinematicChanged(Rigidbody* rb) {
+    PhysicsObject* obj = rb->m_object;
+    if (!obj) return;
+    PhysicsSystemOps::Detach(*m_state, obj);
+    rb->ApplySettings();
+    PhysicsSystemOps::Attach(*m_state, m_matrix, obj);
+}
+
+void PhysicsSystem::BodyChanged(Rigidbody* rb) {
+    if (rb->m_object) PhysicsSystemOps::BuildBody(*m_state, m_matrix, rb->m_object);
+}
+
+void PhysicsSystem::AddJoint(SpringJoint* joint) {
+    if (std::find(m_state->Joints.begin(), m_state->Joints.end(), joint) == m_state->Joints.end())
+        m_state->Joints.push_back(joint);
+}
+
+void PhysicsSystem::RemoveJoint(SpringJoint* joint) {
+    m_state->Joints.erase(std::remove(m_state->Joints.begin(), m_state->Joints.end(), joint),
+                          m_state->Joints.end());
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
+    Rigidbody* rb = obj->Body;
+    const Transform* t = rb->GetTransform();
+    const Vector3 pos = t->GetPosition();
+    const Quaternion rot = t->GetRotation();
+    bool rebuild = rb->GetGameObject()->GetLayer() != obj->Layer;
+    for (size_t i = 0; i < obj->Parts.size() && !rebuild; ++i) {
+        const Collider* part = obj->Parts[i];
+        if (!part->GetTransform()->IsChildOf(t) && part->GetTransform() != t) {
+            rebuild = true;
+            break;
+        }
+        rebuild = !SamePart(RelativePose(t, pos, rot, part->GetTransform()), obj->PartPoses[i]);
+    }
+    if (rebuild) {
+        BuildBody(s, matrix, obj);
+        return;
+    }
+    if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
+    auto* body = static_cast<btRigidBody*>(obj->Object);
+    const btTransform pose = ToBt(pos, rot) * PhysicsSystemOps::ComFrame(obj);
+    body->setWorldTransform(pose);
+    if (!rb->IsKinematic()) {
+        // Code moved a simulated body: a teleport, with no implied velocity.
+        body->setInterpolationWorldTransform(pose);
+        body->activate(true);
+    }
+    s.World->updateSingleAabb(body);
+    obj->SyncedPosition = pos;
+    obj->SyncedRotation = rot;
+}
+
+void PhysicsSystemOps::SyncSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
+    const Collider* c = obj->Single;
+    const Transform* t = c->GetTransform();
+    if (c->GetGameObject()->GetLayer() != obj->Layer || glm::abs(t->GetLossyScale()) != obj->SyncedScale) {
+        BuildSingle(s, matrix, obj);
+        return;
+    }
+    const Vector3 pos = t->GetPosition();
+    const Quaternion rot = t->GetRotation();
+    if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
+    const Vector3 center = pos + rot * (obj->SyncedScale * c->GetCenter());
+    obj->Object->setWorldTransform(ToBt(center, rot));
+    s.World->updateSingleAabb(obj->Object);
+    obj->SyncedPosition = pos;
+    obj->SyncedRotation = rot;
+}
+
+void PhysicsSystem::OnFixedStep(float dt) {
+    PhysicsWorldState& s = *m_state;
+    // Rebuilding may not add or remove objects, so plain index loops are safe here.
+    for (size_t i = 0; i < s.Objects.size(); ++i) {
+        PhysicsObject* obj = s.Objects[i].get();
+        if (obj->Kind == PhysicsObjectKind::Body)
+            PhysicsSystemOps::SyncBody(s, m_matrix, obj);
+        else
+            PhysicsSystemOps::SyncSingle(s, m_matrix, obj);
+    }
+    for (size_t i = 0; i < s.Joints.size(); ++i)
+        s.Joints[i]->ApplyForces(dt);
+    for (auto& obj : s.Objects) {
+        if (obj->Kind == PhysicsObjectKind::Body) obj->Body->PrepareStep(dt);
+    }
+
+    s.World->stepSimulation(dt, 0);
+
+    for (auto& obj : s.Objects) {
+        if (obj->Kind == PhysicsObjectKind::Body) obj->Body->FinishStep();
+    }
+
+    std::vector<TouchingPair> pairs;
+    GatherTouchingPairs(s, pairs);
+    s.Contacts.Dispatch(pairs);
+}
+
+}  // namespace engine

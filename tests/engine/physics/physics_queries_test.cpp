@@ -1,0 +1,200 @@
+#include "engine/physics/physics_queries.h"
+
+#include "engine/physics/mesh_collider.h"
+#include "physics_fixture.h"
+
+namespace {
+
+using derby::test::PhysicsTest;
+using engine::Physics;
+using engine::RaycastHit;
+using engine::Vector3;
+
+constexpr int c_ground = 8;
+constexpr int c_wall = 10;
+
+TEST_F(PhysicsTest, RaycastFindsTheClosestHitInTheMask) {
+    engine::GameObject* floor = MakeFloor(c_ground);
+    MakeBox("Wall", {0, 1, 5}, {4, 2, 1}, c_wall);
+    struct Case {
+        const char* Name;
+        Vector3 Origin;
+        Vector3 Direction;
+        float MaxDistance;
+        unsigned Mask;
+        bool Hit;
+        float Distance;
+        const char* Object;
+    };
+    const Case cases[] = {
+        {"down onto the ground", {0, 6, 0}, {0, -1, 0}, 10, 1u << c_ground, true, 6, "Floor"},
+        {"too short", {0, 6, 0}, {0, -1, 0}, 5, 1u << c_ground, false, 0, nullptr},
+        {"ground not in mask", {0, 6, 0}, {0, -2, 0}, 10, 1u << c_wall, false, 0, nullptr},
+        {"wall in front", {0, 1, 0}, {0, 0, 1}, 20, (1u << c_wall) | (1u << c_ground), true, 4.5f, "Wall"},
+        {"wall masked out", {0, 1, 0}, {0, 0, 1}, 20, 1u << c_ground, false, 0, nullptr},
+        {"everything: the wall is nearer",
+         {0, 1, 0},
+         {0, -0.2f, 1},
+         20,
+         engine::LayerMask::All,
+         true,
+         0,
+         "Wall"},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool found = Physics::Raycast(c.Origin, c.Direction, c.MaxDistance, c.Mask, hit);
+        ASSERT_EQ(found, c.Hit) << c.Name;
+        if (!found) {
+            EXPECT_EQ(hit.Collider, nullptr) << c.Name;
+            continue;
+        }
+        ASSERT_NE(hit.Collider, nullptr) << c.Name;
+        EXPECT_EQ(hit.Collider->GetGameObject()->GetName(), c.Object) << c.Name;
+        if (c.Distance > 0) EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f) << c.Name;
+        EXPECT_NEAR(engine::Math::Distance(hit.Point,
+                                           c.Origin + engine::Math::Normalized(c.Direction) * hit.Distance),
+                    0.0f, 1e-3f)
+            << c.Name;
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 6, 0}, {0, -1, 0}, 10, 1u << c_ground, hit));
+    EXPECT_NEAR(hit.Normal.y, 1.0f, 1e-4f);
+    EXPECT_EQ(hit.Collider, floor->GetComponent<engine::Collider>());
+}
+
+TEST_F(PhysicsTest, RaycastFindsLayersThatCollideWithNothing) {
+    // Bullet's default ray filter would miss an object whose collision mask lacks the ray's group.
+    Physics().SetLayerCollision(20, 20, false);
+    for (int layer = 0; layer < 32; ++layer)
+        Physics().SetLayerCollision(20, layer, false);
+    MakeBox("Lonely", {0, 0, 0}, {1, 1, 1}, 20);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, 1u << 20, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, ~(1u << 20), hit));
+}
+
+TEST_F(PhysicsTest, RaycastReportsTheBodyAndPartOfACompound) {
+    engine::GameObject* car = World().CreateGameObject("Car");
+    car->GetTransform()->SetPosition({0, 10, 0});
+    car->AddComponent<engine::BoxCollider>()->SetSize({2, 1, 4});
+    engine::GameObject* roof = car->AddChild("Roof");
+    roof->SetLayer(c_wall);
+    roof->GetTransform()->SetLocalPosition({0, 1, 0});
+    roof->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+    auto* body = car->AddComponent<engine::Rigidbody>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30, engine::LayerMask::All, hit));
+    EXPECT_EQ(hit.Collider, roof->GetComponent<engine::Collider>());
+    EXPECT_EQ(hit.Rigidbody, body);
+    EXPECT_NEAR(hit.Distance, 8.5f, 1e-3f);
+    // Masking the roof's layer out finds the body's own box below it.
+    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30, 1u << 0, hit));
+    EXPECT_EQ(hit.Collider, car->GetComponent<engine::Collider>());
+    EXPECT_NEAR(hit.Distance, 9.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, RaycastCanSkipTriggersAndListAllHits) {
+    MakeFloor();
+    engine::GameObject* zone = MakeBox("Zone", {0, 2, 0}, {2, 2, 2});
+    zone->GetComponent<engine::Collider>()->SetIsTrigger(true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::All, hit));
+    EXPECT_EQ(hit.Collider->GetGameObject(), zone);
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::All, hit, false));
+    EXPECT_EQ(hit.Collider->GetGameObject()->GetName(), "Floor");
+    std::vector<RaycastHit> all = Physics::RaycastAll({0, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].Collider->GetGameObject(), zone);
+    EXPECT_NEAR(all[0].Distance, 7.0f, 1e-3f);
+    EXPECT_NEAR(all[1].Distance, 10.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, RaycastHitsATriangleMesh) {
+    engine::GameObject* ramp = World().CreateGameObject("Ramp");
+    ramp->AddComponent<engine::MeshCollider>()->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                                        {0, 2, 1, 0, 3, 2});
+    ramp->GetTransform()->SetPosition({0, 1, 0});
+    StepPhysics(1);  // the moved transform reaches the static collider at the next step
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 5, 1}, {0, -1, 0}, 10, engine::LayerMask::All, hit));
+    EXPECT_NEAR(hit.Point.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(hit.Normal.y), 1.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, BadMeshIndicesAreReportedAndLeaveAnEmptyMesh) {
+    engine::GameObject* go = World().CreateGameObject("Broken");
+    auto* mesh = go->AddComponent<engine::MeshCollider>();
+    mesh->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 7});
+    EXPECT_TRUE(m_log.Contains(engine::LogLevel::Error, "Broken"));
+    EXPECT_TRUE(mesh->GetIndices().empty());
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}, 5, engine::LayerMask::All, hit));
+}
+
+// Two unit boxes, A at the origin and B overlapping it by 0.25 along one axis.
+TEST_F(PhysicsTest, PenetrationOfOverlappingBoxesInBothArgumentOrders) {
+    engine::GameObject* a = MakeBox("A", {0, 50, 0}, {1, 1, 1});
+    engine::GameObject* b = MakeBox("B", {0, 60, 0}, {1, 1, 1});
+    const auto* ca = a->GetComponent<engine::Collider>();
+    const auto* cb = b->GetComponent<engine::Collider>();
+    const engine::Quaternion id = engine::Math::Identity;
+    struct Case {
+        Vector3 OffsetOfB;
+        Vector3 ExpectedDirectionOfA;
+    };
+    const Case cases[] = {
+        {{0.75f, 0, 0}, {-1, 0, 0}}, {{-0.75f, 0, 0}, {1, 0, 0}},       {{0, 0, 0.75f}, {0, 0, -1}},
+        {{0, -0.75f, 0}, {0, 1, 0}}, {{0.75f, 0.1f, 0.2f}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Vector3 direction;
+        float distance = 0;
+        ASSERT_TRUE(
+            Physics::ComputePenetration(*ca, {0, 0, 0}, id, *cb, c.OffsetOfB, id, direction, distance));
+        EXPECT_NEAR(distance, 0.25f, 1e-3f);
+        EXPECT_NEAR(engine::Math::Distance(direction, c.ExpectedDirectionOfA), 0.0f, 1e-3f);
+        // Swapped: B must move the other way.
+        ASSERT_TRUE(
+            Physics::ComputePenetration(*cb, c.OffsetOfB, id, *ca, {0, 0, 0}, id, direction, distance));
+        EXPECT_NEAR(distance, 0.25f, 1e-3f);
+        EXPECT_NEAR(engine::Math::Distance(direction, -c.ExpectedDirectionOfA), 0.0f, 1e-3f);
+    }
+    Vector3 direction{1, 1, 1};
+    float distance = 1;
+    EXPECT_FALSE(Physics::ComputePenetration(*ca, {0, 0, 0}, id, *cb, {1.5f, 0, 0}, id, direction, distance));
+    EXPECT_EQ(direction, Vector3(0.0f));
+    EXPECT_EQ(distance, 0.0f);
+}
+
+TEST_F(PhysicsTest, PenetrationUsesCentreScaleAndRotation) {
+    engine::GameObject* a = MakeBox("A", {0, 50, 0}, {1, 1, 1});
+    a->GetComponent<engine::BoxCollider>()->SetCenter({0, 0, 1});
+    a->GetTransform()->SetLocalScale({2, 2, 2});  // a 2-unit box centred 2 units ahead of its transform
+    engine::GameObject* b = World().CreateGameObject("B");
+    b->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
+    const auto* ca = a->GetComponent<engine::Collider>();
+    const auto* cb = b->GetComponent<engine::Collider>();
+    Vector3 direction;
+    float distance = 0;
+    // Turned 90 degrees about Y, the box sits 2 units along +X of (0,0,0): its face at x = 1.
+    ASSERT_TRUE(Physics::ComputePenetration(*ca, {0, 0, 0}, engine::Math::Euler(0, 90, 0), *cb, {0.75f, 0, 0},
+                                            engine::Math::Identity, direction, distance));
+    EXPECT_NEAR(distance, 0.25f, 2e-3f);
+    EXPECT_NEAR(direction.x, 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, OverlapSphereListsCollidersInRange) {
+    MakeFloor(c_ground);
+    MakeBox("Near", {1, 0.5f, 0}, {1, 1, 1});
+    MakeBox("Far", {8, 0.5f, 0}, {1, 1, 1});
+    std::vector<engine::Collider*> found = Physics::OverlapSphere({0, 0.5f, 0}, 1.0f);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->GetGameObject()->GetName(), "Floor");
+    EXPECT_EQ(found[1]->GetGameObject()->GetName(), "Near");
+    found = Physics::OverlapSphere({0, 0.5f, 0}, 1.0f, ~(1u << c_ground));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->GetGameObject()->GetName(), "Near");
+}
+
+}  // namespace

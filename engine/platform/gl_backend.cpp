@@ -1,0 +1,645 @@
+#include "engine/platform/gl_backend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/platform/gl_shaders.h"
+#include "engine/scene/log.h"
+
+namespace engine::platform {
+namespace {
+
+constexpr long long c_evictAfterFrames = 300;
+
+struct Program {
+    GLuint Id = 0;
+    std::unordered_map<std::string, GLint> Locations;
+    GLint Loc(const char* name) {
+        auto it = Locations.find(name);
+        if (it != Locations.end()) return it->second;
+        const GLint l = glGetUniformLocation(Id, name);
+        Locations.emplace(name, l);
+        return l;
+    }
+};
+
+GLuint CompileShader(GLenum type, const char* body, bool es, std::string* error) {
+    const std::string source = std::string(es ? "#version 300 es\n" : "#version 330 core\n") + body;
+    const GLuint s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool Link(Program& p, const char* vs, const char* fs, bool es, std::string* error) {
+    const GLuint v = CompileShader(GL_VERTEX_SHADER, vs, es, error);
+    if (!v) return false;
+    const GLuint f = CompileShader(GL_FRAGMENT_SHADER, fs, es, error);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    p.Id = glCreateProgram();
+    glAttachShader(p.Id, v);
+    glAttachShader(p.Id, f);
+    glLinkProgram(p.Id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.Id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.Id, sizeof log, nullptr, log);
+        if (error) *error = std::string("program link failed: ") + log;
+        return false;
+    }
+    return true;
+}
+
+struct GpuMesh {
+    uint64_t Id = 0, Version = 0;
+    GLuint Vao = 0, Vbo = 0, Ebo = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> SubMeshes;  // (first index, count)
+    long long LastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint Id = 0;
+    uint64_t Version = 0;
+    long long LastUsed = 0;
+};
+
+struct DynamicVertex {
+    float Position[3];
+    float Uv[2];
+    float Color[4];
+};
+
+struct ScreenVertexGpu {
+    float Position[2];
+    float Uv[2];
+    float Color[4];
+};
+
+void SetMat4(Program& p, const char* name, const Matrix4& m) {
+    glUniformMatrix4fv(p.Loc(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+void SetVec3(Program& p, const char* name, const Vector3& v) {
+    glUniform3f(p.Loc(name), v.x, v.y, v.z);
+}
+void SetColor3(Program& p, const char* name, const Color& c) {
+    glUniform3f(p.Loc(name), c.r, c.g, c.b);
+}
+void SetColor4(Program& p, const char* name, const Color& c) {
+    glUniform4f(p.Loc(name), c.r, c.g, c.b, c.a);
+}
+
+}  // namespace
+
+struct GlRenderBackend::Impl {
+    bool Es = false;
+    Program MeshProgram, DepthProgram, SkyProgram, DynamicProgram, ScreenProgram;
+    std::unordered_map<const Mesh*, GpuMesh> Meshes;
+    std::unordered_map<const Texture*, GpuTexture> Textures;
+    GLuint WhiteTexture = 0;
+    GLuint EmptyVao = 0;
+    GLuint DynamicVao = 0, DynamicVbo = 0, DynamicEbo = 0;
+    GLuint ScreenVao = 0, ScreenVbo = 0, ScreenEbo = 0;
+    GLuint ShadowFbo = 0, ShadowTexture = 0;
+    int ShadowSize = 2048, ShadowAllocated = 0;
+    long long Frame = 0;
+    std::vector<float> Upload;
+    std::vector<DynamicVertex> DynamicVertices;
+    std::vector<uint32_t> DynamicIndices;
+    std::vector<ScreenVertexGpu> ScreenVertices;
+    RenderStats* Stats = nullptr;
+
+    ~Impl() {
+        for (auto& [k, m] : Meshes) {
+            glDeleteVertexArrays(1, &m.Vao);
+            glDeleteBuffers(1, &m.Vbo);
+            glDeleteBuffers(1, &m.Ebo);
+        }
+        for (auto& [k, t] : Textures)
+            glDeleteTextures(1, &t.Id);
+        glDeleteTextures(1, &WhiteTexture);
+        glDeleteVertexArrays(1, &EmptyVao);
+        glDeleteVertexArrays(1, &DynamicVao);
+        glDeleteBuffers(1, &DynamicVbo);
+        glDeleteBuffers(1, &DynamicEbo);
+        glDeleteVertexArrays(1, &ScreenVao);
+        glDeleteBuffers(1, &ScreenVbo);
+        glDeleteBuffers(1, &ScreenEbo);
+        if (ShadowFbo) glDeleteFramebuffers(1, &ShadowFbo);
+        if (ShadowTexture) glDeleteTextures(1, &ShadowTexture);
+        for (Program* p : {&MeshProgram, &DepthProgram, &SkyProgram, &DynamicProgram, &ScreenProgram})
+            if (p->Id) glDeleteProgram(p->Id);
+    }
+
+    bool Init(std::string* error) {
+        Es = !epoxy_is_desktop_gl();
+        if (!Link(MeshProgram, shaders::c_meshVertex, shaders::c_meshFragment, Es, error)) return false;
+        if (!Link(DepthProgram, shaders::c_depthVertex, shaders::c_depthFragment, Es, error)) return false;
+        if (!Link(SkyProgram, shaders::c_skyVertex, shaders::c_skyFragment, Es, error)) return false;
+        if (!Link(DynamicProgram, shaders::c_dynamicVertex, shaders::c_dynamicFragment, Es, error))
+            return false;
+        if (!Link(ScreenProgram, shaders::c_screenVertex, shaders::c_screenFragment, Es, error)) return false;
+
+        glGenTextures(1, &WhiteTexture);
+        glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenVertexArrays(1, &EmptyVao);
+
+        glGenVertexArrays(1, &DynamicVao);
+        glGenBuffers(1, &DynamicVbo);
+        glGenBuffers(1, &DynamicEbo);
+        glBindVertexArray(DynamicVao);
+        glBindBuffer(GL_ARRAY_BUFFER, DynamicVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, DynamicEbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                              reinterpret_cast<void*>(offsetof(DynamicVertex, Uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                              reinterpret_cast<void*>(offsetof(DynamicVertex, Color)));
+
+        glGenVertexArrays(1, &ScreenVao);
+        glGenBuffers(1, &ScreenVbo);
+        glGenBuffers(1, &ScreenEbo);
+        glBindVertexArray(ScreenVao);
+        glBindBuffer(GL_ARRAY_BUFFER, ScreenVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ScreenEbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ScreenVertexGpu), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ScreenVertexGpu),
+                              reinterpret_cast<void*>(offsetof(ScreenVertexGpu, Uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ScreenVertexGpu),
+                              reinterpret_cast<void*>(offsetof(ScreenVertexGpu, Color)));
+        glBindVertexArray(0);
+        return true;
+    }
+
+    GpuMesh& MeshFor(const Mesh& mesh) {
+        GpuMesh& g = Meshes[&mesh];
+        g.LastUsed = Frame;
+        if (g.Vao && g.Id == mesh.Id() && g.Version == mesh.Version()) return g;
+        if (!g.Vao) {
+            glGenVertexArrays(1, &g.Vao);
+            glGenBuffers(1, &g.Vbo);
+            glGenBuffers(1, &g.Ebo);
+            glBindVertexArray(g.Vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ebo);
+            const GLsizei stride = 12 * sizeof(float);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(3 * sizeof(float)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(6 * sizeof(float)));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(8 * sizeof(float)));
+        }
+        g.Id = mesh.Id();
+        g.Version = mesh.Version();
+        const size_t n = mesh.Vertices.size();
+        Upload.resize(n * 12);
+        for (size_t i = 0; i < n; ++i) {
+            float* v = &Upload[i * 12];
+            const Vector3& p = mesh.Vertices[i];
+            const Vector3 nn = i < mesh.Normals.size() ? mesh.Normals[i] : Vector3(0.0f);
+            const Vector2 uv = i < mesh.Uv.size() ? mesh.Uv[i] : Vector2(0.0f);
+            const Color c = i < mesh.Colors.size() ? mesh.Colors[i] : Color::White();
+            const float values[12] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+            std::copy(values, values + 12, v);
+        }
+        std::vector<uint32_t> indices;
+        g.SubMeshes.clear();
+        for (int s = 0; s < mesh.SubMeshCount(); ++s) {
+            const auto& tris = mesh.GetTriangles(s);
+            g.SubMeshes.emplace_back(static_cast<uint32_t>(indices.size()),
+                                     static_cast<uint32_t>(tris.size()));
+            indices.insert(indices.end(), tris.begin(), tris.end());
+        }
+        glBindVertexArray(g.Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(Upload.size() * sizeof(float)), Upload.data(),
+                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        return g;
+    }
+
+    GLuint TextureFor(const Texture* texture) {
+        if (!texture || texture->Width <= 0 || texture->Height <= 0 ||
+            texture->Rgba.size() <
+                static_cast<size_t>(texture->Width) * static_cast<size_t>(texture->Height) * 4)
+            return WhiteTexture;
+        GpuTexture& t = Textures[texture];
+        t.LastUsed = Frame;
+        if (t.Id && t.Version == texture->Version) return t.Id;
+        if (!t.Id) glGenTextures(1, &t.Id);
+        t.Version = texture->Version;
+        glBindTexture(GL_TEXTURE_2D, t.Id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Row 0 of the image is the top row and v = 0 samples it: uploaded as is, first row at t = 0.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width, texture->Height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->Rgba.data());
+        const GLint filter = texture->Filtered ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return t.Id;
+    }
+
+    void Evict() {
+        for (auto it = Meshes.begin(); it != Meshes.end();) {
+            if (Frame - it->second.LastUsed > c_evictAfterFrames) {
+                glDeleteVertexArrays(1, &it->second.Vao);
+                glDeleteBuffers(1, &it->second.Vbo);
+                glDeleteBuffers(1, &it->second.Ebo);
+                it = Meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = Textures.begin(); it != Textures.end();) {
+            if (Frame - it->second.LastUsed > c_evictAfterFrames) {
+                glDeleteTextures(1, &it->second.Id);
+                it = Textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void EnsureShadowMap() {
+        if (ShadowFbo && ShadowAllocated == ShadowSize) return;
+        if (!ShadowFbo) {
+            glGenFramebuffers(1, &ShadowFbo);
+            glGenTextures(1, &ShadowTexture);
+        }
+        glBindTexture(GL_TEXTURE_2D, ShadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowTexture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        ShadowAllocated = ShadowSize;
+    }
+
+    void DrawElements(GLsizei count, size_t firstIndex) {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(firstIndex * sizeof(uint32_t)));
+        Stats->DrawCalls += 1;
+        Stats->Triangles += static_cast<size_t>(count) / 3;
+    }
+
+    Matrix4 ShadowPass(const RenderList& list) {
+        const float radius = std::max(1.0f, list.Settings.ShadowDistance);
+        const Vector3 center = list.Camera.Position + list.Camera.Forward * (radius * 0.5f);
+        const Vector3 dir = list.Light.Direction;
+        const Vector3 up = std::abs(dir.y) > 0.99f ? Math::Forward : Math::Up;
+        const Matrix4 view = glm::lookAtLH(center - dir * (radius * 2.0f), center, up);
+        const Matrix4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.05f, radius * 4.0f);
+        const Matrix4 lightViewProj = proj * view;
+
+        EnsureShadowMap();
+        glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+        glViewport(0, 0, ShadowSize, ShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glUseProgram(DepthProgram.Id);
+        for (const MeshDraw& d : list.Opaque) {
+            if (!d.CastShadows || d.MaterialData->Kind == MaterialKind::Silhouette) continue;
+            GpuMesh& g = MeshFor(*d.MeshData);
+            glBindVertexArray(g.Vao);
+            SetMat4(DepthProgram, "u_lightMvp", lightViewProj * d.World);
+            const auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
+            DrawElements(static_cast<GLsizei>(count), first);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return lightViewProj;
+    }
+
+    void SetFog(Program& p, const RenderList& list) {
+        glUniform1i(p.Loc("u_fogOn"), list.Settings.Fog ? 1 : 0);
+        SetColor3(p, "u_fogColor", list.Settings.FogColor);
+        glUniform2f(p.Loc("u_fogRange"), list.Settings.FogStart, list.Settings.FogEnd);
+        SetVec3(p, "u_cameraPos", list.Camera.Position);
+    }
+
+    void DrawMeshes(const RenderList& list, const std::vector<MeshDraw>& draws, const Matrix4& lightViewProj,
+                    bool shadows) {
+        Program& p = MeshProgram;
+        glUseProgram(p.Id);
+        SetMat4(p, "u_viewProj", list.Camera.ViewProjection);
+        SetMat4(p, "u_lightViewProj", lightViewProj);
+        const Vector3 lightDir = list.Light.Valid ? list.Light.Direction : Math::Down;
+        SetVec3(p, "u_lightDir", lightDir);
+        const float intensity = list.Light.Valid ? list.Light.Intensity : 0.0f;
+        const Color lc = list.Light.LightColor;
+        glUniform3f(p.Loc("u_lightColor"), lc.r * intensity, lc.g * intensity, lc.b * intensity);
+        SetColor3(p, "u_ambient", list.Settings.AmbientColor);
+        glUniform1f(p.Loc("u_shadowStrength"), list.Light.ShadowStrength);
+        SetFog(p, list);
+        glUniform1i(p.Loc("u_texture"), 0);
+        glUniform1i(p.Loc("u_shadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? ShadowTexture : WhiteTexture);
+        glActiveTexture(GL_TEXTURE0);
+        for (const MeshDraw& d : draws) {
+            const Material& m = *d.MaterialData;
+            GpuMesh& g = MeshFor(*d.MeshData);
+            glBindVertexArray(g.Vao);
+            SetMat4(p, "u_model", d.World);
+            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(d.World));
+            glUniformMatrix3fv(p.Loc("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            glUniform4f(p.Loc("u_uvTransform"), m.TextureScale.x, m.TextureScale.y, d.TextureOffset.x,
+                        d.TextureOffset.y);
+            SetColor4(p, "u_tint", d.Tint);
+            int mode = 0;
+            if (m.Kind == MaterialKind::Unlit || m.Kind == MaterialKind::Particle) mode = 1;
+            if (m.Kind == MaterialKind::Silhouette) mode = 2;
+            glUniform1i(p.Loc("u_mode"), mode);
+            glUniform1i(p.Loc("u_shadows"), shadows && d.ReceiveShadows && mode == 0 ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, mode == 2 ? WhiteTexture : TextureFor(m.MainTexture.get()));
+            if (m.DoubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            const auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
+            DrawElements(static_cast<GLsizei>(count), first);
+        }
+        glEnable(GL_CULL_FACE);
+    }
+
+    void DrawSky(const RenderList& list, int width, int height) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        Program& p = SkyProgram;
+        glUseProgram(p.Id);
+        SetMat4(p, "u_invViewProj", glm::inverse(list.Camera.ViewProjection));
+        glUniform2f(p.Loc("u_viewport"), static_cast<float>(width), static_cast<float>(height));
+        SetColor3(p, "u_top", list.Settings.SkyTopColor);
+        SetColor3(p, "u_horizon", list.Settings.SkyHorizonColor);
+        SetColor3(p, "u_bottom", list.Settings.SkyBottomColor);
+        glBindVertexArray(EmptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        Stats->DrawCalls += 1;
+        Stats->Triangles += 1;
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawDynamic(const RenderList& list) {
+        // Billboards are expanded to quads here, facing the camera; strips are already triangles.
+        DynamicVertices.clear();
+        DynamicIndices.clear();
+        struct Range {
+            const Material* MaterialData;
+            uint32_t First, Count;
+        };
+        std::vector<Range> ranges;
+        auto push = [&](const Vector3& p, const Vector2& uv, const Color& c) {
+            DynamicVertices.push_back({{p.x, p.y, p.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}});
+        };
+        for (const StripDraw& s : list.Strips) {
+            const uint32_t first = static_cast<uint32_t>(DynamicIndices.size());
+            const uint32_t base = static_cast<uint32_t>(DynamicVertices.size());
+            // Copy the strip's vertices, rebasing its indices.
+            uint32_t minIndex = UINT32_MAX, maxIndex = 0;
+            for (uint32_t i = 0; i < s.IndexCount; ++i) {
+                const uint32_t k = list.StripIndices[s.FirstIndex + i];
+                minIndex = std::min(minIndex, k);
+                maxIndex = std::max(maxIndex, k);
+            }
+            if (s.IndexCount == 0) continue;
+            for (uint32_t k = minIndex; k <= maxIndex; ++k) {
+                const StripVertex& v = list.StripVertices[k];
+                push(v.Position, v.Uv, v.Tint);
+            }
+            for (uint32_t i = 0; i < s.IndexCount; ++i)
+                DynamicIndices.push_back(base + list.StripIndices[s.FirstIndex + i] - minIndex);
+            ranges.push_back({s.MaterialData, first, s.IndexCount});
+        }
+        const Vector3 right = list.Camera.Right, up = list.Camera.Up;
+        for (const BillboardBatch& b : list.BillboardBatches) {
+            const uint32_t first = static_cast<uint32_t>(DynamicIndices.size());
+            for (uint32_t i = 0; i < b.Count; ++i) {
+                const Billboard& bb = list.Billboards[b.First + i];
+                const float half = bb.Size * 0.5f;
+                const float a = bb.Rotation * Math::Deg2Rad;
+                const Vector3 r = (right * std::cos(a) + up * std::sin(a)) * half;
+                const Vector3 u = (up * std::cos(a) - right * std::sin(a)) * half;
+                const uint32_t base = static_cast<uint32_t>(DynamicVertices.size());
+                push(bb.Position - r - u, {0, 1}, bb.Tint);
+                push(bb.Position - r + u, {0, 0}, bb.Tint);
+                push(bb.Position + r + u, {1, 0}, bb.Tint);
+                push(bb.Position + r - u, {1, 1}, bb.Tint);
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                    DynamicIndices.push_back(base + k);
+            }
+            ranges.push_back({b.MaterialData, first, b.Count * 6});
+        }
+        if (ranges.empty()) return;
+        glBindVertexArray(DynamicVao);
+        glBindBuffer(GL_ARRAY_BUFFER, DynamicVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(DynamicVertices.size() * sizeof(DynamicVertex)),
+                     DynamicVertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(DynamicIndices.size() * sizeof(uint32_t)), DynamicIndices.data(),
+                     GL_STREAM_DRAW);
+        Program& p = DynamicProgram;
+        glUseProgram(p.Id);
+        SetMat4(p, "u_viewProj", list.Camera.ViewProjection);
+        SetFog(p, list);
+        glUniform1i(p.Loc("u_texture"), 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        for (const Range& r : ranges) {
+            SetColor4(p, "u_tint", r.MaterialData ? r.MaterialData->MainColor : Color::White());
+            glBindTexture(GL_TEXTURE_2D,
+                          TextureFor(r.MaterialData ? r.MaterialData->MainTexture.get() : nullptr));
+            DrawElements(static_cast<GLsizei>(r.Count), r.First);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+
+    void DrawScreen(const RenderList& list, int width, int height) {
+        if (list.Screen.empty()) return;
+        Program& p = ScreenProgram;
+        glUseProgram(p.Id);
+        glUniform2f(p.Loc("u_viewport"), static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(p.Loc("u_texture"), 0);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        // Premultiplied-free alpha blending that keeps the destination alpha meaningful.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(ScreenVao);
+        glBindBuffer(GL_ARRAY_BUFFER, ScreenVbo);
+        for (const ScreenBatch& b : list.Screen) {
+            if (b.Indices.empty() || b.Vertices.empty()) continue;
+            bool valid = true;
+            for (uint32_t i : b.Indices)
+                valid = valid && i < b.Vertices.size();
+            if (!valid) {
+                Log::Error("[GlRenderBackend] Screen batch index past its vertices; batch skipped");
+                continue;
+            }
+            if (b.HasClip) {
+                if (b.Clip.Width <= 0 || b.Clip.Height <= 0) continue;
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(std::floor(b.Clip.X)), static_cast<GLint>(std::floor(b.Clip.Y)),
+                          static_cast<GLsizei>(std::ceil(b.Clip.Width)),
+                          static_cast<GLsizei>(std::ceil(b.Clip.Height)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            ScreenVertices.resize(b.Vertices.size());
+            for (size_t i = 0; i < b.Vertices.size(); ++i) {
+                const ScreenVertex& v = b.Vertices[i];
+                ScreenVertices[i] = {
+                    {v.Position.x, v.Position.y}, {v.Uv.x, v.Uv.y}, {v.Tint.r, v.Tint.g, v.Tint.b, v.Tint.a}};
+            }
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(ScreenVertices.size() * sizeof(ScreenVertexGpu)),
+                         ScreenVertices.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(b.Indices.size() * sizeof(uint32_t)), b.Indices.data(),
+                         GL_STREAM_DRAW);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(b.Image));
+            DrawElements(static_cast<GLsizei>(b.Indices.size()), 0);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+
+    void Submit(const RenderList& list) {
+        ++Frame;
+        GLint target = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        const int width = std::max(1, list.ScreenWidth), height = std::max(1, list.ScreenHeight);
+        glFrontFace(GL_CW);  // front faces wind clockwise on screen (left-handed space)
+        glCullFace(GL_BACK);
+
+        Matrix4 lightViewProj(1.0f);
+        const bool shadows =
+            list.Camera.Valid && list.Light.Valid && list.Light.Shadows && !list.Opaque.empty();
+        if (shadows) lightViewProj = ShadowPass(list);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        const Color bg = list.Camera.Valid ? list.Camera.BackgroundColor : Color::Black();
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        if (!list.Camera.Valid || list.Camera.ClearFlags != CameraClear::DepthOnly)
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        else
+            glClear(GL_DEPTH_BUFFER_BIT);
+
+        if (list.Camera.Valid) {
+            if (list.Camera.ClearFlags == CameraClear::Sky) DrawSky(list, width, height);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            DrawMeshes(list, list.Opaque, lightViewProj, shadows);
+            if (!list.Transparent.empty()) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                DrawMeshes(list, list.Transparent, lightViewProj, shadows);
+                glDepthMask(GL_TRUE);
+                glDisable(GL_BLEND);
+            }
+            DrawDynamic(list);
+        }
+        DrawScreen(list, width, height);
+        glBindVertexArray(0);
+        if (Frame % 60 == 0) Evict();
+    }
+};
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    std::string message;
+    if (!impl->Init(&message)) {
+        Log::Error("[GlRenderBackend] " + message);
+        if (error) *error = message;
+        return nullptr;
+    }
+    return std::unique_ptr<GlRenderBackend>(new GlRenderBackend(std::move(impl)));
+}
+
+GlRenderBackend::GlRenderBackend(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+GlRenderBackend::~GlRenderBackend() = default;
+
+void GlRenderBackend::Submit(const RenderList& list) {
+    m_stats = {};
+    m_stats.MeshDraws = static_cast<int>(list.Opaque.size() + list.Transparent.size());
+    m_stats.Billboards = static_cast<int>(list.Billboards.size());
+    m_stats.StripDraws = static_cast<int>(list.Strips.size());
+    m_stats.ScreenBatches = static_cast<int>(list.Screen.size());
+    m_impl->Stats = &m_stats;
+    m_impl->Submit(list);
+}
+
+void GlRenderBackend::SetShadowMapSize(int size) {
+    m_impl->ShadowSize = std::clamp(size, 64, 8192);
+}
+size_t GlRenderBackend::CachedMeshCount() const {
+    return m_impl->Meshes.size();
+}
+size_t GlRenderBackend::CachedTextureCount() const {
+    return m_impl->Textures.size();
+}
+
+}  // namespace engine::platform

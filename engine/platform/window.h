@@ -1,0 +1,75 @@
+#pragma once
+// The desktop window: an SDL2 window with a GL 3.3 core context, the GL render backend, the SDL input
+// source, frame pacing at the target frame rate, focus/minimise → application pause, fullscreen
+// toggle (F11 or Alt+Enter), preferences saved on quit, and the URL opener.
+#include <memory>
+#include <string>
+
+#include "engine/scene/world.h"
+
+namespace engine::platform {
+
+class SdlInputSource;
+
+struct WindowOptions {
+    std::string Title = "Derby";
+    int Width = 540;  // window size (portrait by default; any size and landscape work)
+    int Height = 960;
+    bool Fullscreen = false;
+    bool Resizable = true;
+    bool Hidden = false;         // no visible window (tests; under SDL's offscreen driver)
+    bool VSync = false;          // pacing is done by sleeping to the target frame rate
+    int MaxFrames = -1;          // stop after this many frames (-1: until quit)
+    std::string ScreenshotPath;  // when set: write frame ScreenshotFrame as PNG, then stop
+    int ScreenshotFrame = 1;
+};
+
+class WindowLoop {
+public:
+    WindowLoop(World& world, WindowOptions options);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    // Creates the window, context, backend and input source; false (and `error`) on failure.
+    bool Open(std::string* error = nullptr);
+    // One frame: events, World::Step with the measured (clamped) frame time, screenshot, swap, pacing.
+    // False once the loop should end (quit, frame limit, screenshot written).
+    bool RunFrame();
+    // Handles one SDL_Event (passed as a pointer so that this header needs no SDL include).
+    void HandleEvent(const void* sdlEvent);
+    // Open, then frames until the end; saves the preferences. Returns the process exit code.
+    int Run();
+
+    bool IsOpen() const { return m_window != nullptr; }
+    bool IsFullscreen() const { return m_fullscreen; }
+    void SetFullscreen(bool fullscreen);
+    int FrameCount() const { return m_frames; }
+    // True when the screenshot was asked and written.
+    bool ScreenshotWritten() const { return m_screenshotWritten; }
+
+private:
+    void UpdateSize();
+    void SetPaused(bool paused);
+    void Close();
+
+    World& m_world;
+    WindowOptions m_options;
+    void* m_window = nullptr;
+    void* m_context = nullptr;
+    SdlInputSource* m_input = nullptr;  // owned by the world
+    bool m_videoInit = false;
+    bool m_running = true;
+    bool m_fullscreen = false;
+    bool m_paused = false;
+    bool m_minimized = false;
+    bool m_screenshotWritten = false;
+    bool m_screenshotFailed = false;
+    int m_frames = 0;
+    unsigned long long m_lastCounter = 0;
+};
+
+// Runs the world in a desktop window until quit; returns the process exit code.
+int RunWindowed(World& world, const WindowOptions& options = {});
+
+}  // namespace engine::platform

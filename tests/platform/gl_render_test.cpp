@@ -1,0 +1,191 @@
+// Pixel checks of the GL backend, drawn offscreen.
+#include <cmath>
+
+#include "support/gl_render_fixture.h"
+
+namespace {
+using derby::test::GlRenderTest;
+using engine::Color;
+using engine::Material;
+using engine::MaterialKind;
+using engine::Vector3;
+
+// A box seen face-on from above, lit straight down: the top face gets tint * (ambient + light).
+TEST_F(GlRenderTest, BoxDrawsInItsMaterialOrOverrideColour) {
+    struct Case {
+        const char* Name;
+        MaterialKind Kind;
+        bool Override;
+        Color Expected;
+    };
+    const Color material(0.0f, 0.5f, 0.0f), override(0.5f, 0.25f, 0.0f);
+    const Case cases[] = {
+        {"unlit, material colour", MaterialKind::Unlit, false, material},
+        {"unlit, override", MaterialKind::Unlit, true, override},
+        {"lit, material colour", MaterialKind::Lit, false, Color(0.0f, 0.6f, 0.0f)},
+        {"lit, override", MaterialKind::Lit, true, Color(0.6f, 0.3f, 0.0f)},
+        {"silhouette ignores light", MaterialKind::Silhouette, true, override},
+    };
+    AddCamera({0, 10, 0}, {0, 0, 0});
+    AddLight({0, -1, 0}, false);
+    auto* box = AddBox({0, 0, 0}, {4, 1, 4}, Material::Create("Paint", MaterialKind::Unlit, material));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto mat = Material::Create("Paint", c.Kind, material);
+        box->SetSharedMaterial(mat);
+        if (c.Override)
+            box->SetColorOverride(0, override);
+        else
+            box->ClearColorOverrides();
+        RenderFrame();
+        EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2), c.Expected));
+        EXPECT_TRUE(Near(Pixel(2, 2), Color::Black())) << "background outside the box";
+        // The shared material is untouched by the override.
+        EXPECT_EQ(mat->MainColor, material);
+    }
+}
+
+TEST_F(GlRenderTest, NearerMeshHidesTheOneBehindInEitherDrawOrder) {
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "near box registered first" : "far box registered first");
+        m_world = std::make_unique<engine::World>();
+        m_world->GetApplication().ScreenWidth = c_width;
+        m_world->GetApplication().ScreenHeight = c_height;
+        std::string why;
+        Render().SetBackend(engine::platform::GlRenderBackend::Create(&why));
+        Render().Settings.Fog = false;
+        AddCamera({0, 0, -10}, {0, 0, 0});
+        auto red = Material::Create("Red", MaterialKind::Unlit, Color::Red());
+        auto blue = Material::Create("Blue", MaterialKind::Unlit, Color::Blue());
+        if (nearFirst) {
+            AddBox({0, 0, -2}, {2, 2, 2}, red);
+            AddBox({0, 0, 3}, {12, 2, 2}, blue);
+        } else {
+            AddBox({0, 0, 3}, {12, 2, 2}, blue);
+            AddBox({0, 0, -2}, {2, 2, 2}, red);
+        }
+        RenderFrame();
+        EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2), Color::Red()));
+        // Beside the small near box, the wide far box shows.
+        EXPECT_TRUE(Near(Pixel(c_width / 2 + 30, c_height / 2), Color::Blue()));
+    }
+}
+
+TEST_F(GlRenderTest, ReversedMeshSeenFromInsideShowsItsInside) {
+    AddCamera({0, 0, 0}, {0, 0, 1});
+    AddLight({0, 0, 1}, false);  // shines onto the far wall's inner face
+    auto* box =
+        AddBox({0, 0, 0}, {10, 10, 10}, Material::Create("Dome", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f)));
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2), Color::Black()))
+        << "outward faces are culled from inside";
+
+    // Turn the mesh inside out the way a scenery component does: negate normals, swap two indices.
+    engine::Mesh* mesh = box->GetComponent<engine::MeshFilter>()->GetMesh();
+    for (auto& n : mesh->Normals)
+        n = -n;
+    auto tris = mesh->GetTriangles(0);
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+        std::swap(tris[i], tris[i + 1]);
+    ASSERT_TRUE(mesh->SetTriangles(tris, 0));
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2), Color(0.6f, 0.6f, 0.6f)));
+}
+
+TEST_F(GlRenderTest, SkyAtTheTopAndFogTowardTheHorizon) {
+    auto* cam = AddCamera({0, 1, 0}, {0, 1, 10});
+    cam->ClearFlags = engine::CameraClear::Sky;
+    cam->FieldOfView = 60.0f;
+    auto& s = Render().Settings;
+    s.SkyTopColor = Color(0.0f, 0.2f, 0.8f);
+    s.SkyHorizonColor = Color(0.9f, 0.9f, 1.0f);
+    s.Fog = true;
+    s.FogColor = Color(0.5f, 0.5f, 0.5f);
+    s.FogStart = 5.0f;
+    s.FogEnd = 40.0f;
+    AddLight({0, -1, 0}, false);
+    auto* ground = AddBox({0, -0.5f, 500}, {2000, 1, 2000},
+                          Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0, 0)));
+    ground->CastShadows = false;
+    RenderFrame();
+    // The top row looks 30 degrees up: sky halfway (sin 30) from the horizon to the zenith colour.
+    const float f = 0.5f;
+    const Color top(0.9f + (0.0f - 0.9f) * f, 0.9f + (0.2f - 0.9f) * f, 1.0f + (0.8f - 1.0f) * f);
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height - 1), top, 4));
+    // Just above the horizon: the horizon colour.
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2 + 1), s.SkyHorizonColor, 6));
+    // Just below it the ground is far away: all fog.
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2 - 2), s.FogColor, 3));
+    // The bottom row sees the ground 2 units away, before the fog starts: lit red (0.5 * 1.2).
+    EXPECT_TRUE(Near(Pixel(c_width / 2, 0), Color(0.6f, 0, 0), 3));
+}
+
+TEST_F(GlRenderTest, ShadowDarkensTheGroundUnderACaster) {
+    AddCamera({0, 12, -12}, {0, 0, 0});
+    AddLight({0, -1, 0}, true);
+    auto ground = Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f));
+    AddBox({0, -0.5f, 0}, {40, 1, 40}, ground)->CastShadows = false;
+    AddBox({0, 3, 0}, {2, 2, 2}, Material::Create("Caster", MaterialKind::Lit, Color::Red()));
+    RenderFrame();
+    // Ground points under the caster (visible past its side from this camera) and well away from it.
+    engine::Camera* cam = engine::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    auto at = [&](const Vector3& world) {
+        const Vector3 p = cam->WorldToScreenPoint(world);
+        return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    // Lit: 0.5 * (0.2 + 1); shadowed: ambient only, 0.5 * 0.2.
+    EXPECT_TRUE(Near(at({6, 0, 0}), Color(0.6f, 0.6f, 0.6f), 3));
+    EXPECT_TRUE(Near(at({0, 0, 0}), Color(0.1f, 0.1f, 0.1f), 3));
+    EXPECT_TRUE(Near(at({0.5f, 0, -0.5f}), Color(0.1f, 0.1f, 0.1f), 3));
+    EXPECT_TRUE(Near(at({0, 0, -1.6f}), Color(0.6f, 0.6f, 0.6f), 3)) << "just outside the shadow";
+}
+
+TEST_F(GlRenderTest, ScreenBatchesDrawOnTopAtTheirPixelsClippedAndTextured) {
+    AddCamera({0, 0, -10}, {0, 0, 0});
+    AddBox({0, 0, 0}, {40, 40, 1}, Material::Create("Wall", MaterialKind::Unlit, Color::Blue()));
+    engine::Texture image;
+    image.Width = 1;
+    image.Height = 2;
+    image.Filtered = false;
+    image.Rgba = {255, 0, 0, 255, 0, 255, 0, 255};  // top row red, bottom row green
+    auto quad = [](engine::ScreenBatch& b, float x0, float y0, float x1, float y1, const Color& tint) {
+        const uint32_t base = static_cast<uint32_t>(b.Vertices.size());
+        b.Vertices.push_back({{x0, y0}, {0, 1}, tint});
+        b.Vertices.push_back({{x0, y1}, {0, 0}, tint});
+        b.Vertices.push_back({{x1, y1}, {1, 0}, tint});
+        b.Vertices.push_back({{x1, y0}, {1, 1}, tint});
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            b.Indices.push_back(base + k);
+    };
+    // Batches are appended during the render stage, as the UI does.
+    struct Overlay : engine::WorldSystem {
+        using WorldSystem::WorldSystem;
+        std::function<void(engine::RenderList&)> Fill;
+        void OnRenderStage() override { Fill(m_world.GetSystem<engine::RenderSystem>().FrameList()); }
+    };
+    auto& overlay = m_world->GetSystem<Overlay>();
+    overlay.Fill = [&](engine::RenderList& list) {
+        quad(list.AddScreenBatch(), 10, 20, 30, 40, Color::White());  // plain white square
+        auto& clipped = list.AddScreenBatch();
+        quad(clipped, 50, 10, 90, 30, Color::Yellow());
+        clipped.HasClip = true;
+        clipped.Clip = {50, 10, 20, 20};  // only the left half shows
+        auto& textured = list.AddScreenBatch();
+        textured.Image = &image;
+        quad(textured, 100, 40, 120, 80, Color::White());
+        auto& half = list.AddScreenBatch();
+        quad(half, 10, 60, 30, 80, Color(1, 1, 1, 0.5f));  // half-transparent white over blue
+    };
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(20, 30), Color::White()));
+    EXPECT_TRUE(Near(Pixel(40, 30), Color::Blue())) << "outside the square";
+    EXPECT_TRUE(Near(Pixel(60, 20), Color::Yellow()));
+    EXPECT_TRUE(Near(Pixel(80, 20), Color::Blue())) << "clipped away";
+    EXPECT_TRUE(Near(Pixel(110, 75), Color::Red())) << "v = 0 is the texture's top row";
+    EXPECT_TRUE(Near(Pixel(110, 45), Color::Green()));
+    EXPECT_TRUE(Near(Pixel(20, 70), Color(0.5f, 0.5f, 1.0f), 3)) << "alpha blended";
+    EXPECT_EQ(m_backend->CachedTextureCount(), 1u);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "bonuses/bonus_spawn.h"
 #include "engine/physics/physics_queries.h"
@@ -9,8 +11,10 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/render/static_batching.h"
 #include "game/arena.h"
+#include "prefabs/arenas/arena_atmosphere.h"
 #include "scenery/reverse_normals.h"
 #include "scenery/skybox.h"
 #include "support/test_world.h"
@@ -221,6 +225,24 @@ TEST_F(ArenaTemplatesTest, OutsideSceneryIsBatchedAndTheSkyTurnsInsideOut) {
         EXPECT_EQ(inward, dome->Vertices.size()) << c.Id << ": every normal faces the centre";
         World().DestroyImmediate(arena);
     }
+}
+
+TEST_F(ArenaTemplatesTest, EachArenaBringsItsOwnAir) {
+    auto& render = World().GetSystem<engine::RenderSystem>();
+    std::set<std::string> fogs;
+    for (const ArenaCase& c : c_arenas) {
+        render.Settings = engine::RenderSettings{};
+        GameObject* arena = Place(c.Id);
+        ASSERT_NE(arena, nullptr) << c.Id;
+        const auto* air = arena->GetComponent<ArenaAtmosphere>();
+        ASSERT_NE(air, nullptr) << c.Id;
+        EXPECT_EQ(render.Settings.FogColor, air->m_fogColor) << c.Id;
+        EXPECT_EQ(render.Settings.SkyTopColor, air->m_skyTop) << c.Id;
+        EXPECT_GT(render.Settings.FogEnd, c.Radius * 2.0f) << c.Id << ": the far rim stays in view";
+        fogs.insert(render.Settings.FogColor.ToHex());
+        World().DestroyImmediate(arena);
+    }
+    EXPECT_EQ(fogs.size(), std::size(c_arenas)) << "every arena has its own horizon";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/arena.h"
+#include "prefabs/arenas/arena_atmosphere.h"
 #include "scenery/hull_mesher.h"
 #include "scenery/reverse_normals.h"
 #include "scenery/skybox.h"
@@ -397,6 +398,15 @@ void ArenaBuilder::Sky(float radius, const Color& horizon, const Color& zenith, 
     auto* turning = sky->AddComponent<Skybox>();
     turning->m_turnSpeeed = turnSpeed;
     turning->m_startRotation = 180.0f;
+
+    // The air matches the dome: fog fades into its horizon, the backdrop behind it uses its colours.
+    auto* air = m_root->GetComponent<ArenaAtmosphere>();
+    if (!air) air = m_root->AddComponent<ArenaAtmosphere>();
+    air->m_fogColor = horizon;
+    air->m_skyHorizon = horizon;
+    air->m_skyTop = zenith;
+    air->m_skyBottom = Shade(horizon, 0.8f);
+    air->m_ambient = Color::Lerp(Color(0.45f, 0.47f, 0.52f), horizon, 0.3f);
 }
 
 void ArenaBuilder::FlatPolygon(GameObject* parent, const std::string& name,

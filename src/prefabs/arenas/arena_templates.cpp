@@ -143,7 +143,7 @@ std::unique_ptr<GameObject> BuildPlateau(engine::World& world) {
     a.Slab("Terrace2", R + 28.0f, R + 14.0f, -7.0f, -c_landY - 7.0f, Color(0.26f, 0.46f, 0.22f),
            Color(0.30f, 0.50f, 0.24f), Color(0.42f, 0.31f, 0.19f));
     a.WallRing(R, 1.4f, 1.0f, 48, {{0.0f, 50.0f}, {90.0f, 50.0f}, {180.0f, 50.0f}, {270.0f, 50.0f}},
-               Color(0.96f, 0.96f, 0.92f), Color(0.18f, 0.48f, 0.24f));
+               Color(0.96f, 0.96f, 0.92f), Color(0.16f, 0.32f, 0.72f));
     a.Platform("Deck", 0.0f, 0.0f, 8.0f, 2.5f, Color(0.95f, 0.82f, 0.25f), Color(0.55f, 0.45f, 0.3f));
     a.Ramp("RampEast", 14.0f, 0.0f, 180.0f, 10.0f, 12.0f, 2.5f, 0.0f, Color(0.95f, 0.82f, 0.25f),
            Color(0.5f, 0.42f, 0.3f));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bonuses/bonus_spawn.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
@@ -148,21 +149,22 @@ TEST_F(ArenaTemplatesTest, WallsStandInLayerWallAndOpeningsAreOpen) {
         GameObject* arena = Place(c.Id);
         ASSERT_NE(arena, nullptr) << c.Id;
         const unsigned wall = Mask("Wall");
+        // Looking outward from three quarters of the radius, beyond the features of the middle.
+        auto from = [&](float heading) { return OnCircle(0.75f * c.Radius, heading, 0.8f); };
         engine::RaycastHit hit;
         if (c.WallHeading) {
-            const Vector3 from(0.0f, 0.8f, 0.0f);
-            ASSERT_TRUE(
-                engine::Physics::Raycast(from, OnCircle(1.0f, *c.WallHeading), c.Radius + 20.0f, wall, hit))
+            ASSERT_TRUE(engine::Physics::Raycast(from(*c.WallHeading), OnCircle(1.0f, *c.WallHeading),
+                                                 c.Radius, wall, hit))
                 << c.Id;
-            EXPECT_NEAR(hit.Distance, c.Radius, 0.5f) << c.Id;
-            EXPECT_FALSE(engine::Physics::Raycast(from, OnCircle(1.0f, *c.OpeningHeading), c.Radius + 20.0f,
-                                                  wall, hit))
+            EXPECT_NEAR(hit.Distance, 0.25f * c.Radius, 0.5f) << c.Id;
+            EXPECT_FALSE(engine::Physics::Raycast(from(*c.OpeningHeading), OnCircle(1.0f, *c.OpeningHeading),
+                                                  c.Radius, wall, hit))
                 << c.Id << ": the opening is open";
         } else {
             for (int i = 0; i < 36; ++i)
-                EXPECT_FALSE(engine::Physics::Raycast({0.0f, 0.8f, 0.0f}, OnCircle(1.0f, 10.0f * i), 200.0f,
-                                                      wall, hit))
-                    << c.Id;
+                EXPECT_FALSE(
+                    engine::Physics::Raycast(from(10.0f * i), OnCircle(1.0f, 10.0f * i), 200.0f, wall, hit))
+                    << c.Id << " heading " << 10 * i;
         }
         World().DestroyImmediate(arena);
     }
@@ -243,6 +245,27 @@ TEST_F(ArenaTemplatesTest, EachArenaBringsItsOwnAir) {
         World().DestroyImmediate(arena);
     }
     EXPECT_EQ(fogs.size(), std::size(c_arenas)) << "every arena has its own horizon";
+}
+
+TEST_F(ArenaTemplatesTest, NothingSolidReachesPastTheFloorsFootprintBelowIt) {
+    // Bumps are the caps of large sunk spheres: their hidden parts must stay above the floor's footprint,
+    // where no falling car can meet them. Whatever lies past the footprint must be visible scenery or a
+    // tier of its own, never a hidden flank.
+    for (const ArenaCase& c : c_arenas) {
+        GameObject* arena = Place(c.Id);
+        ASSERT_NE(arena, nullptr) << c.Id;
+        auto* floor =
+            arena->GetTransform()->Find("Floor")->GetGameObject()->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(floor, nullptr) << c.Id;
+        const float half = floor->GetSize().x * 0.5f;
+        for (auto* sphere : arena->GetComponentsInChildren<engine::SphereCollider>()) {
+            if (sphere->GetGameObject()->GetLayer() != engine::LayerMask::NameToLayer("Ground")) continue;
+            const Vector3 centre = sphere->GetWorldCenter();
+            EXPECT_LE(std::max(std::abs(centre.x), std::abs(centre.z)) + sphere->GetRadius(), half)
+                << c.Id << " " << sphere->GetGameObject()->GetName();
+        }
+        World().DestroyImmediate(arena);
+    }
 }
 
 }  // namespace

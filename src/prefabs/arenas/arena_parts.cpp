@@ -63,6 +63,10 @@ void SlabSides(MeshBuilder& b, float half, float top, float bottom) {
 }
 }  // namespace
 
+namespace {
+constexpr float c_skinThickness = 1.0f;
+}
+
 float ArenaBuilder::Hash01(uint32_t seed) {
     uint32_t x = seed * 747796405u + 2891336453u;
     x = ((x >> ((x >> 28u) + 4u)) ^ x) * 277803737u;
@@ -110,6 +114,32 @@ GameObject* ArenaBuilder::AddVisual(GameObject* parent, const std::string& name,
     return node;
 }
 
+void ArenaBuilder::Skin(GameObject* parent, const Vector3& center, const Vector3& size) {
+    GameObject* skin = parent->AddChild("Skin");
+    skin->SetLayer(Layer("Wall"));
+    auto* box = skin->AddComponent<engine::BoxCollider>();
+    box->SetCenter(center);
+    box->SetSize(size);
+    box->SetFriction(0.0f);
+}
+
+void ArenaBuilder::SkinSquare(GameObject* parent, float half, float top, float bottom, bool eastWest,
+                              bool northSouth) {
+    // Just outside the faces, and a few centimetres under the top so that a car driving on the top near
+    // the edge never touches them. A metre thick: a car at full speed moves more than its sphere's radius
+    // in one physics step and would pass through a thin skin into the rough face behind it.
+    const float t = c_skinThickness, lid = top - 0.05f, h = lid - bottom, y = (lid + bottom) * 0.5f;
+    if (h <= 0.0f) return;
+    if (northSouth) {
+        for (float sign : {-1.0f, 1.0f})
+            Skin(parent, Vector3(0.0f, y, sign * (half + t * 0.5f)), Vector3(2.0f * half + 2.0f * t, h, t));
+    }
+    if (eastWest) {
+        for (float sign : {-1.0f, 1.0f})
+            Skin(parent, Vector3(sign * (half + t * 0.5f), y, 0.0f), Vector3(t, h, 2.0f * half + 2.0f * t));
+    }
+}
+
 void ArenaBuilder::Floor(const FloorStyle& s) {
     GameObject* floor = m_root->AddChild("Floor");
     floor->SetLayer(Layer("Ground"));
@@ -117,6 +147,7 @@ void ArenaBuilder::Floor(const FloorStyle& s) {
     box->SetSize(Vector3(2.0f * s.HalfSize, s.Thickness, 2.0f * s.HalfSize));
     box->SetCenter(Vector3(0.0f, s.Top - s.Thickness * 0.5f, 0.0f));
     box->SetFriction(1.0f);
+    if (s.SkinSides) SkinSquare(floor, s.HalfSize, s.Top, s.Top - s.Thickness, true, true);
 
     MeshBuilder b(m_id + "_Floor");
     // Checker tiles, centred so that a tile corner sits on the origin.
@@ -155,13 +186,15 @@ void ArenaBuilder::Floor(const FloorStyle& s) {
 }
 
 void ArenaBuilder::Slab(const std::string& name, float halfSize, float innerHalfSize, float top,
-                        float thickness, const Color& top1, const Color& top2, const Color& side) {
+                        float thickness, const Color& top1, const Color& top2, const Color& side,
+                        bool skinSides) {
     GameObject* slab = m_terrain->AddChild(name);
     slab->SetLayer(Layer("Ground"));
     auto* box = slab->AddComponent<engine::BoxCollider>();
     box->SetSize(Vector3(2.0f * halfSize, thickness, 2.0f * halfSize));
     box->SetCenter(Vector3(0.0f, top - thickness * 0.5f, 0.0f));
     box->SetFriction(1.0f);
+    if (skinSides) SkinSquare(slab, halfSize, top, top - thickness, true, true);
 
     // Only the band outside `innerHalfSize` shows; it is striped across so the drop reads as steps.
     MeshBuilder b(m_id + "_" + name);
@@ -184,7 +217,8 @@ void ArenaBuilder::Slab(const std::string& name, float halfSize, float innerHalf
 }
 
 void ArenaBuilder::Platform(const std::string& name, float x, float z, float halfSize, float top,
-                            const Color& topColor, const Color& sideColor) {
+                            const Color& topColor, const Color& sideColor, bool skinEastWest,
+                            bool skinNorthSouth) {
     GameObject* node = m_terrain->AddChild(name);
     node->SetLayer(Layer("Ground"));
     node->GetTransform()->SetLocalPosition(Vector3(x, 0.0f, z));
@@ -194,6 +228,7 @@ void ArenaBuilder::Platform(const std::string& name, float x, float z, float hal
     box->SetSize(Vector3(2.0f * halfSize, top - bottom, 2.0f * halfSize));
     box->SetCenter(Vector3(0.0f, (top + bottom) * 0.5f, 0.0f));
     box->SetFriction(1.0f);
+    SkinSquare(node, halfSize, top, bottom, skinEastWest, skinNorthSouth);
     MeshBuilder b(m_id + "_" + name);
     b.SetColor(sideColor);
     SlabSides(b, halfSize, top, 0.0f);
@@ -226,7 +261,8 @@ void ArenaBuilder::WallRing(float radius, float height, float thickness, int seg
         auto* box = piece->AddComponent<engine::BoxCollider>();
         box->SetSize(Vector3(length, height, thickness));
         box->SetCenter(Vector3(0.0f, height * 0.5f, 0.0f));
-        box->SetFriction(0.2f);
+        // No friction: a forward-spinning sphere pressed against a rough wall would climb it.
+        box->SetFriction(0.0f);
 
         look.SetTransform(at, q);
         look.SetColor((i & 1) ? colorA : colorB);
@@ -261,6 +297,13 @@ void ArenaBuilder::Ramp(const std::string& name, float x, float z, float heading
     auto* box = slab->AddComponent<engine::BoxCollider>();
     box->SetSize(Vector3(width, thickness, slopeLength));
     box->SetFriction(1.0f);
+    // Skins: along both sides (tilted with the slab, a little under the slope) and across the high end.
+    const float t = c_skinThickness;
+    for (float sign : {-1.0f, 1.0f})
+        Skin(slab, Vector3(sign * (width + t) * 0.5f, -0.05f, 0.0f), Vector3(t, thickness, slopeLength));
+    const float backZ = length * 0.5f + std::sin(slope) * thickness + t * 0.5f;
+    Skin(node, Vector3(0.0f, (height - 0.1f - 0.5f) * 0.5f, backZ),
+         Vector3(width + 2.0f * t, height - 0.1f + 0.5f, t));
 
     MeshBuilder b(m_id + "_" + name);
     b.SetColor(side);
@@ -325,7 +368,9 @@ void ArenaBuilder::PropBox(const std::string& name, const Vector3& center, const
     node->SetLayer(Layer("Props"));
     node->GetTransform()->SetLocalPosition(center);
     node->GetTransform()->SetLocalRotation(Outward(headingDegrees));
-    node->AddComponent<engine::BoxCollider>()->SetSize(size);
+    auto* box = node->AddComponent<engine::BoxCollider>();
+    box->SetSize(size);
+    box->SetFriction(0.0f);  // obstacles to bump into, not to climb
     MeshBuilder b(m_id + "_" + name);
     b.SetColor(color);
     b.Box(Vector3(0.0f), size);
@@ -342,7 +387,9 @@ void ArenaBuilder::PropBoulder(const std::string& name, const Vector3& center, f
     GameObject* node = props->AddChild(name);
     node->SetLayer(Layer("Props"));
     node->GetTransform()->SetLocalPosition(center);
-    node->AddComponent<engine::SphereCollider>()->SetRadius(radius);
+    auto* sphere = node->AddComponent<engine::SphereCollider>();
+    sphere->SetRadius(radius);
+    sphere->SetFriction(0.0f);
     MeshBuilder b(m_id + "_" + name);
     b.SetColor(color);
     b.IcoSphere(Vector3(0.0f), radius, 1);

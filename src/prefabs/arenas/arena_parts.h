@@ -9,6 +9,8 @@
 //     Walls                 ring of box segments (layer "Wall") with openings; one mesh for the look
 //     Props/...             static obstacles inside the ring (layer "Props")
 //     BonusSpawns/BonusSpawn   empty markers carrying BonusSpawn, one metre above the ground
+//     (every vertical face a car can drive into carries a frictionless "Skin" box in layer "Wall": the
+//     rolling spheres spin forward, and against a rough vertical face that spin makes them climb it)
 //     Sky                   inside-out dome (ReverseNormals) turned by Skybox
 //     Outside               the still scenery around the ring (no colliders), batched at start
 //
@@ -40,6 +42,7 @@ struct FloorStyle {
     float Top = 0.0f;          // height of the driving surface
     float Thickness = 4.0f;    // collider thickness below the surface
     float SkirtDepth = 40.0f;  // how far the cliff face shows below the surface (look only)
+    bool SkinSides = false;    // frictionless skins on the sides (where a lower tier drives up to them)
     float TileSize = 8.0f;     // checker tiles that make speed readable
     engine::Color TileA, TileB, Skirt, Marking;
 };
@@ -60,10 +63,13 @@ public:
     // A lower (or higher) square slab: its own box under the ring, e.g. the tiers below a plateau rim.
     // `halfSize` is the slab's half side; it is drawn as a rim band around `innerHalfSize`.
     void Slab(const std::string& name, float halfSize, float innerHalfSize, float top, float thickness,
-              const engine::Color& top1, const engine::Color& top2, const engine::Color& side);
-    // Raised square platform centred at (x, z), top at `top`.
+              const engine::Color& top1, const engine::Color& top2, const engine::Color& side,
+              bool skinSides);
+    // Raised square platform centred at (x, z), top at `top`. Sides reached by ramps (east / west or
+    // north / south) get no skin so that the ramps run onto the deck.
     void Platform(const std::string& name, float x, float z, float halfSize, float top,
-                  const engine::Color& topColor, const engine::Color& sideColor);
+                  const engine::Color& topColor, const engine::Color& sideColor, bool skinEastWest,
+                  bool skinNorthSouth);
     // Wall segments on a circle of `radius` (inner face there), skipping the gaps. Segments alternate
     // between the two colours, like kerbs.
     void WallRing(float radius, float height, float thickness, int segments, const std::vector<WallGap>& gaps,
@@ -73,6 +79,8 @@ public:
     void Ramp(const std::string& name, float x, float z, float headingDegrees, float width, float length,
               float height, float groundY, const engine::Color& top, const engine::Color& side);
     // Gentle bump: a large sphere sunk into the ground so that a cap of `height` shows, `footRadius` wide.
+    // The sphere's radius is (footRadius^2 + height^2) / (2 height); keep the whole sphere inside the
+    // floor's footprint, or cars falling past the rim land on its hidden flank.
     void Bump(const std::string& name, float x, float z, float footRadius, float height, float groundY,
               const engine::Color& color);
     // Static obstacle in layer "Props": a box (concrete block, container) or a boulder (sphere).
@@ -119,6 +127,11 @@ private:
     engine::GameObject* AddVisual(engine::GameObject* parent, const std::string& name,
                                   std::shared_ptr<engine::Mesh> mesh, bool shadows = true);
     int Layer(const char* name) const;
+    // A frictionless box child (layer "Wall") covering a vertical face; `center` and `size` are local.
+    void Skin(engine::GameObject* parent, const engine::Vector3& center, const engine::Vector3& size);
+    // Skins on the four sides of a square of half side `half` from `bottom` to just under `top`.
+    void SkinSquare(engine::GameObject* parent, float half, float top, float bottom, bool eastWest,
+                    bool northSouth);
 
     engine::World& m_world;
     std::string m_id;

@@ -48,7 +48,7 @@ std::unique_ptr<GameObject> BuildBowl(engine::World& world) {
     const Color bump(0.74f, 0.44f, 0.22f);
     for (int i = 0; i < 6; ++i) {
         const Vector3 p = OnCircle(32.0f, 30.0f + 60.0f * i);
-        a.Bump("Bump" + std::to_string(i), p.x, p.z, 4.5f, 0.6f, 0.0f, bump);
+        a.Bump("Bump" + std::to_string(i), p.x, p.z, 4.8f, 0.3f, 0.0f, bump);
     }
     std::vector<Vector3> spawns = Ring(45.0f, 6, 0.0f);
     spawns.push_back(OnCircle(16.0f, 90.0f));
@@ -90,11 +90,12 @@ std::unique_ptr<GameObject> BuildCrater(engine::World& world) {
     floor.Skirt = Color(0.16f, 0.12f, 0.12f);
     floor.Marking = Color(1.0f, 0.45f, 0.10f);
     a.Floor(floor);
-    a.Bump("Dome", 0.0f, 0.0f, 14.0f, 1.4f, 0.0f, Color(0.34f, 0.20f, 0.17f));
+    a.Bump("Dome", 0.0f, 0.0f, 11.5f, 0.8f, 0.0f, Color(0.34f, 0.20f, 0.17f));
     for (int i = 0; i < 8; ++i) {
         const float heading = 22.5f + 45.0f * i;
         const Vector3 p = OnCircle(48.0f, heading);
-        a.Ramp("Ramp" + std::to_string(i), p.x, p.z, heading, 8.0f, 12.0f, 2.2f, 0.0f,
+        // Rising toward the centre: a car coming in from the rim is thrown over the dome, not off the edge.
+        a.Ramp("Ramp" + std::to_string(i), p.x, p.z, heading + 180.0f, 8.0f, 12.0f, 1.8f, 0.0f,
                Color(1.0f, 0.52f, 0.1f), Color(0.30f, 0.27f, 0.27f));
     }
     for (int i = 0; i < 12; ++i)
@@ -132,6 +133,7 @@ std::unique_ptr<GameObject> BuildPlateau(engine::World& world) {
     floor.HalfSize = R;
     floor.Thickness = 3.0f;
     floor.SkirtDepth = 3.0f;
+    floor.SkinSides = true;  // the first terrace drives up to it
     floor.TileSize = 10.0f;
     floor.TileA = Color(0.38f, 0.64f, 0.31f);
     floor.TileB = Color(0.33f, 0.57f, 0.27f);
@@ -139,19 +141,20 @@ std::unique_ptr<GameObject> BuildPlateau(engine::World& world) {
     floor.Marking = Color(0.97f, 0.97f, 0.93f);
     a.Floor(floor);
     a.Slab("Terrace1", R + 14.0f, R, -3.5f, 3.0f, Color(0.30f, 0.52f, 0.25f), Color(0.34f, 0.58f, 0.28f),
-           Color(0.46f, 0.34f, 0.21f));
+           Color(0.46f, 0.34f, 0.21f), true);
     a.Slab("Terrace2", R + 28.0f, R + 14.0f, -7.0f, -c_landY - 7.0f, Color(0.26f, 0.46f, 0.22f),
-           Color(0.30f, 0.50f, 0.24f), Color(0.42f, 0.31f, 0.19f));
+           Color(0.30f, 0.50f, 0.24f), Color(0.42f, 0.31f, 0.19f), false);
     a.WallRing(R, 1.4f, 1.0f, 48, {{0.0f, 50.0f}, {90.0f, 50.0f}, {180.0f, 50.0f}, {270.0f, 50.0f}},
                Color(0.96f, 0.96f, 0.92f), Color(0.16f, 0.32f, 0.72f));
-    a.Platform("Deck", 0.0f, 0.0f, 8.0f, 2.5f, Color(0.95f, 0.82f, 0.25f), Color(0.55f, 0.45f, 0.3f));
+    a.Platform("Deck", 0.0f, 0.0f, 8.0f, 2.5f, Color(0.95f, 0.82f, 0.25f), Color(0.55f, 0.45f, 0.3f), false,
+               true);
     a.Ramp("RampEast", 14.0f, 0.0f, 180.0f, 10.0f, 12.0f, 2.5f, 0.0f, Color(0.95f, 0.82f, 0.25f),
            Color(0.5f, 0.42f, 0.3f));
     a.Ramp("RampWest", -14.0f, 0.0f, 0.0f, 10.0f, 12.0f, 2.5f, 0.0f, Color(0.95f, 0.82f, 0.25f),
            Color(0.5f, 0.42f, 0.3f));
     for (int i = 0; i < 4; ++i) {
         const Vector3 p = OnCircle(55.0f, 45.0f + 90.0f * i);
-        a.Bump("Bump" + std::to_string(i), p.x, p.z, 5.0f, 0.7f, 0.0f, Color(0.42f, 0.66f, 0.32f));
+        a.Bump("Bump" + std::to_string(i), p.x, p.z, 5.0f, 0.3f, 0.0f, Color(0.42f, 0.66f, 0.32f));
     }
     std::vector<Vector3> spawns = Ring(40.0f, 6, 0.0f);
     spawns.push_back(Vector3(0.0f, 2.5f, 0.0f));
@@ -199,7 +202,7 @@ std::unique_ptr<GameObject> BuildPit(engine::World& world) {
                Color(0.96f, 0.76f, 0.10f), Color(0.13f, 0.13f, 0.13f));
     for (int i = 0; i < 8; ++i) {
         const Vector3 p = OnCircle(62.0f, 22.5f + 45.0f * i);
-        a.Bump("Bump" + std::to_string(i), p.x, p.z, 5.0f, 0.8f, 0.0f, Color(0.36f, 0.37f, 0.39f));
+        a.Bump("Bump" + std::to_string(i), p.x, p.z, 5.5f, 0.35f, 0.0f, Color(0.36f, 0.37f, 0.39f));
     }
     for (int i = 0; i < 6; ++i) {
         const float heading = 60.0f * i;

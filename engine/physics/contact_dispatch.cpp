@@ -25,7 +25,10 @@ Collider* PartOf(const PhysicsObject* obj, int index) {
 
 }  // namespace
 
-void GatherTouchingPairs(const PhysicsWorldState& state, std::vector<TouchingPair>& out) {
+void GatherTouchingPairs(PhysicsWorldState& state, std::vector<TouchingPair>& out) {
+    // `out` keeps its elements (and their point buffers) from step to step; `used` counts this step's.
+    size_t used = 0;
+    state.TouchIndex.clear();
     btDispatcher* dispatcher = state.World->getDispatcher();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -44,18 +47,21 @@ void GatherTouchingPairs(const PhysicsWorldState& state, std::vector<TouchingPai
             const bool zeroIsA = c0->GetPhysicsId() < c1->GetPhysicsId();
             Collider* a = zeroIsA ? c0 : c1;
             Collider* b = zeroIsA ? c1 : c0;
-            auto it = std::find_if(out.begin(), out.end(),
-                                   [&](const TouchingPair& p) { return p.A == a && p.B == b; });
-            if (it == out.end()) {
-                TouchingPair pair;
+            // Ids are creation counts, far below 2^32.
+            const uint64_t key = (a->GetPhysicsId() << 32) | (b->GetPhysicsId() & 0xFFFFFFFFu);
+            auto [slot, inserted] = state.TouchIndex.try_emplace(key, used);
+            if (inserted) {
+                if (used == out.size()) out.emplace_back();
+                TouchingPair& pair = out[used++];
                 pair.IdA = a->GetPhysicsId();
                 pair.IdB = b->GetPhysicsId();
                 pair.A = a;
                 pair.B = b;
                 pair.Trigger = a->IsTrigger() || b->IsTrigger();
-                out.push_back(std::move(pair));
-                it = out.end() - 1;
+                pair.Points.clear();
+                pair.ImpulseOnA = Vector3(0.0f);
             }
+            TouchingPair& pair = out[slot->second];
             // Bullet's normal points from body 1 toward body 0; the impulse pushes body 0 along it.
             const Vector3 normalOnB = FromBt(pt.m_normalWorldOnB);
             ContactPoint cp;
@@ -65,15 +71,16 @@ void GatherTouchingPairs(const PhysicsWorldState& state, std::vector<TouchingPai
             if (zeroIsA) {
                 cp.Point = FromBt(pt.getPositionWorldOnB());
                 cp.Normal = normalOnB;
-                it->ImpulseOnA += normalOnB * pt.getAppliedImpulse();
+                pair.ImpulseOnA += normalOnB * pt.getAppliedImpulse();
             } else {
                 cp.Point = FromBt(pt.getPositionWorldOnA());
                 cp.Normal = -normalOnB;
-                it->ImpulseOnA -= normalOnB * pt.getAppliedImpulse();
+                pair.ImpulseOnA -= normalOnB * pt.getAppliedImpulse();
             }
-            it->Points.push_back(cp);
+            pair.Points.push_back(cp);
         }
     }
+    out.resize(used);
 }
 
 ContactTracker::Side ContactTracker::MakeSide(Collider* collider) {
@@ -86,44 +93,64 @@ ContactTracker::Side ContactTracker::MakeSide(Collider* collider) {
     return side;
 }
 
+ContactTracker::Side ContactTracker::RefreshSide(Side&& previous, Collider* collider) {
+    if (previous.Self.Get() == collider && previous.Body.Get() == collider->GetAttachedRigidbody())
+        return std::move(previous);
+    return MakeSide(collider);
+}
+
 void ContactTracker::Dispatch(std::vector<TouchingPair>& pairs) {
     std::sort(pairs.begin(), pairs.end(), [](const TouchingPair& x, const TouchingPair& y) {
         return x.IdA != y.IdA ? x.IdA < y.IdA : x.IdB < y.IdB;
     });
-    std::vector<Event> events;
-    std::map<std::pair<uint64_t, uint64_t>, Record> next;
-    auto prev = m_previous.begin();
-    auto exitPrevious = [&](const Record& record) {
-        events.push_back({Kind::Exit, record, {}, Vector3(0.0f)});
+    m_next.clear();
+    m_next.reserve(pairs.size());  // events point into it: no reallocation below
+    m_events.clear();
+    auto before = [](uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) {
+        return a1 != a2 ? a1 < a2 : b1 < b2;
     };
-    for (TouchingPair& pair : pairs) {
-        const std::pair<uint64_t, uint64_t> key(pair.IdA, pair.IdB);
-        while (prev != m_previous.end() && prev->first < key) {
-            exitPrevious(prev->second);
+    size_t prev = 0;
+    for (const TouchingPair& pair : pairs) {
+        while (prev < m_previous.size() &&
+               before(m_previous[prev].IdA, m_previous[prev].IdB, pair.IdA, pair.IdB)) {
+            m_events.push_back({Kind::Exit, &m_previous[prev], nullptr});
             ++prev;
         }
-        Record record{MakeSide(pair.A), MakeSide(pair.B), pair.Trigger};
         Kind kind = Kind::Enter;
-        if (prev != m_previous.end() && prev->first == key) {
-            if (prev->second.Trigger == pair.Trigger)
+        Record& record = m_next.emplace_back();
+        record.IdA = pair.IdA;
+        record.IdB = pair.IdB;
+        record.Trigger = pair.Trigger;
+        if (prev < m_previous.size() && m_previous[prev].IdA == pair.IdA &&
+            m_previous[prev].IdB == pair.IdB) {
+            Record& old = m_previous[prev];
+            if (old.Trigger == pair.Trigger) {
                 kind = Kind::Stay;
-            else
-                exitPrevious(prev->second);  // the pair changed between trigger and solid
+                record.A = RefreshSide(std::move(old.A), pair.A);
+                record.B = RefreshSide(std::move(old.B), pair.B);
+            } else {
+                m_events.push_back({Kind::Exit, &old, nullptr});  // changed between trigger and solid
+            }
             ++prev;
         }
-        events.push_back({kind, record, std::move(pair.Points), pair.ImpulseOnA});
-        next.emplace(key, std::move(record));
+        if (kind == Kind::Enter) {
+            record.A = MakeSide(pair.A);
+            record.B = MakeSide(pair.B);
+        }
+        m_events.push_back({kind, &record, &pair});
     }
-    for (; prev != m_previous.end(); ++prev)
-        exitPrevious(prev->second);
-    m_previous = std::move(next);
+    for (; prev < m_previous.size(); ++prev)
+        m_events.push_back({Kind::Exit, &m_previous[prev], nullptr});
 
-    for (const Event& event : events)
+    for (const Event& event : m_events)
         Raise(event);
+    m_events.clear();
+    std::swap(m_previous, m_next);
+    m_next.clear();
 }
 
 void ContactTracker::Raise(const Event& event) {
-    const Record& r = event.Pair;
+    const Record& r = *event.Pair;
     if (event.Type != Kind::Exit && (!r.A.Self || !r.B.Self)) return;  // gone since the step
     if (r.Trigger) {
         if (event.Type == Kind::Stay) return;
@@ -133,56 +160,52 @@ void ContactTracker::Raise(const Event& event) {
     }
     const Vector3 velocityA = r.A.Body ? r.A.Body->m_velocityBeforeStep : Vector3(0.0f);
     const Vector3 velocityB = r.B.Body ? r.B.Body->m_velocityBeforeStep : Vector3(0.0f);
+    const Vector3 impulseOnA = event.Touch ? event.Touch->ImpulseOnA : Vector3(0.0f);
 
-    Collision forA;
-    forA.Collider = r.B.Self.Get();
-    forA.Rigidbody = r.B.Body.Get();
-    forA.GameObject = r.B.Own.Get();
-    forA.RelativeVelocity = velocityB - velocityA;
-    forA.Impulse = event.ImpulseOnA;
-    forA.Contacts = event.Points;
-    for (ContactPoint& cp : forA.Contacts) {
-        cp.ThisCollider = r.A.Self.Get();
-        cp.OtherCollider = r.B.Self.Get();
+    // The receivers of A are told first; then the same contact seen from B: points on A's surface,
+    // normals reversed. A callback may destroy either side, so each is looked up again.
+    for (int side = 0; side < 2; ++side) {
+        const Side& self = side == 0 ? r.A : r.B;
+        const Side& other = side == 0 ? r.B : r.A;
+        Collision& c = m_collision;
+        c.Collider = other.Self.Get();
+        c.Rigidbody = other.Body.Get();
+        c.GameObject = other.Own.Get();
+        c.RelativeVelocity = side == 0 ? velocityB - velocityA : velocityA - velocityB;
+        c.Impulse = side == 0 ? impulseOnA : -impulseOnA;
+        c.Contacts.clear();
+        if (event.Touch) {
+            for (ContactPoint cp : event.Touch->Points) {
+                if (side == 1) {
+                    cp.Point += cp.Normal * cp.Separation;
+                    cp.Normal = -cp.Normal;
+                }
+                cp.ThisCollider = self.Self.Get();
+                cp.OtherCollider = other.Self.Get();
+                c.Contacts.push_back(cp);
+            }
+        }
+        if (event.Type != Kind::Exit && (!self.Self || !other.Self)) return;
+        RaiseCollision(event.Type, self, c);
     }
-    RaiseCollision(event.Type, r.A, r.B, forA);
-
-    Collision forB;
-    forB.Collider = r.A.Self.Get();
-    forB.Rigidbody = r.A.Body.Get();
-    forB.GameObject = r.A.Own.Get();
-    forB.RelativeVelocity = velocityA - velocityB;
-    forB.Impulse = -event.ImpulseOnA;
-    forB.Contacts = event.Points;
-    for (ContactPoint& cp : forB.Contacts) {
-        // The same contact seen from B: the point on A's surface, the normal reversed.
-        cp.Point += cp.Normal * cp.Separation;
-        cp.Normal = -cp.Normal;
-        cp.ThisCollider = r.B.Self.Get();
-        cp.OtherCollider = r.A.Self.Get();
-    }
-    RaiseCollision(event.Type, r.B, r.A, forB);
 }
-
-namespace {
 
 template <typename Fn>
-void ForEachComponent(GameObject* target, Fn&& fn) {
+void ContactTracker::ForEachReceiver(GameObject* target, Fn&& fn) {
     if (!target || !target->ActiveInHierarchy()) return;
-    // Snapshot: a callback may add or destroy components.
-    std::vector<Ref<Component>> receivers;
-    for (Component* c : target->GetComponents<Component>())
-        receivers.emplace_back(c);
-    for (const Ref<Component>& c : receivers) {
-        if (Component* live = c.Get()) fn(live);
+    // Snapshot: a callback may add or destroy components. Raising is not re-entrant, so one scratch
+    // list serves every call.
+    m_receivers.clear();
+    for (const auto& c : target->Components())
+        m_receivers.emplace_back(c.get());
+    for (size_t i = 0; i < m_receivers.size(); ++i) {
+        if (Component* live = m_receivers[i].Get()) fn(live);
     }
+    m_receivers.clear();
 }
 
-}  // namespace
-
-void ContactTracker::RaiseCollision(Kind type, const Side& self, const Side& /*other*/,
-                                    const Collision& collision) {
-    ForEachComponent(self.Target.Get(), [&](Component* c) {
+void ContactTracker::RaiseCollision(Kind type, const Side& self, const Collision& collision) {
+    ForEachReceiver(self.Target.Get(), [&](Component* c) {
         switch (type) {
             case Kind::Enter:
                 c->OnCollisionEnter(collision);
@@ -198,18 +221,16 @@ void ContactTracker::RaiseCollision(Kind type, const Side& self, const Side& /*o
 }
 
 void ContactTracker::RaiseTrigger(Kind type, const Side& self, const Side& other) {
-    auto raise = [&](GameObject* target) {
-        ForEachComponent(target, [&](Component* c) {
+    GameObject* own = self.Own.Get();
+    GameObject* target = self.Target.Get();
+    for (GameObject* receiver : {own, target != own ? target : nullptr}) {
+        ForEachReceiver(receiver, [&](Component* c) {
             if (type == Kind::Enter)
                 c->OnTriggerEnter(other.Self.Get());
             else
                 c->OnTriggerExit(other.Self.Get());
         });
-    };
-    GameObject* own = self.Own.Get();
-    GameObject* target = self.Target.Get();
-    raise(own);
-    if (target != own) raise(target);
+    }
 }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 // receiver is looked up again just before its call: a callback may destroy or disable objects, switch
 // bodies to kinematic or add forces without disturbing the rest of the dispatch.
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +45,8 @@ private:
         Ref<GameObject> Own;     // the collider's object (also receives trigger callbacks)
     };
     struct Record {
+        uint64_t IdA = 0;
+        uint64_t IdB = 0;
         Side A;
         Side B;
         bool Trigger = false;
@@ -53,17 +54,25 @@ private:
     enum class Kind { Enter, Stay, Exit };
     struct Event {
         Kind Type;
-        Record Pair;
-        std::vector<ContactPoint> Points;
-        Vector3 ImpulseOnA{0.0f};
+        const Record* Pair;
+        const TouchingPair* Touch;  // null for exits
     };
 
     static Side MakeSide(Collider* collider);
-    static void Raise(const Event& event);
-    static void RaiseCollision(Kind type, const Side& self, const Side& other, const Collision& collision);
-    static void RaiseTrigger(Kind type, const Side& self, const Side& other);
+    // Keeps the previous step's side when it still describes the collider (saves the lookups).
+    static Side RefreshSide(Side&& previous, Collider* collider);
+    void Raise(const Event& event);
+    void RaiseCollision(Kind type, const Side& self, const Collision& collision);
+    void RaiseTrigger(Kind type, const Side& self, const Side& other);
+    template <typename Fn>
+    void ForEachReceiver(GameObject* target, Fn&& fn);
 
-    std::map<std::pair<uint64_t, uint64_t>, Record> m_previous;
+    std::vector<Record> m_previous;  // sorted by (IdA, IdB)
+    // Scratch reused from step to step.
+    std::vector<Record> m_next;
+    std::vector<Event> m_events;
+    Collision m_collision;
+    std::vector<Ref<Component>> m_receivers;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // forward-declared here; each .cpp includes the Bullet headers it needs.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/contact_dispatch.h"
@@ -19,6 +20,7 @@ class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btTransform;
 class btVector3;
+struct btOverlapFilterCallback;
 
 namespace engine {
 
@@ -76,12 +78,18 @@ struct PhysicsWorldState {
     std::unique_ptr<btBroadphaseInterface> Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> World;
+    // Layer group/mask test, and no pairs between the parts and triggers of one body.
+    std::unique_ptr<btOverlapFilterCallback> PairFilter;
 
     std::vector<std::unique_ptr<PhysicsObject>> Objects;  // ascending Id
     std::vector<SpringJoint*> Joints;                     // enable order
     uint64_t NextObjectId = 1;
     uint64_t NextColliderId = 1;
     ContactTracker Contacts;
+    // Scratch of the contact gathering, kept between steps to avoid allocations.
+    std::vector<TouchingPair> Touching;
+    std::unordered_map<uint64_t, size_t> TouchIndex;
+    std::vector<Collider*> Reattach;  // body parts found outside their body's hierarchy during a sync
 };
 
 // Conversions between the engine's maths and Bullet's (bullet_math.cpp).
@@ -92,6 +100,6 @@ Quaternion FromBt(const btQuaternion& q);
 btTransform ToBt(const Vector3& position, const Quaternion& rotation);
 
 // Touching pairs of the last step, read from Bullet's manifolds (contact_dispatch.cpp).
-void GatherTouchingPairs(const PhysicsWorldState& state, std::vector<TouchingPair>& out);
+void GatherTouchingPairs(PhysicsWorldState& state, std::vector<TouchingPair>& out);
 
 }  // namespace engine

@@ -83,10 +83,22 @@ struct AllFiltered : btCollisionWorld::AllHitsRayResultCallback {
     std::vector<Collider*> Hits;
 };
 
-// A new shape of the collider at its current scale, owned by `shape`.
-void ShapeFor(const Collider& c, std::unique_ptr<btCollisionShape>& shape, Vector3& scale) {
-    scale = glm::abs(c.GetTransform()->GetLossyScale());
-    shape.reset(c.CreateShape(scale));
+// The Bullet shape of `c` at `scale`: the one already in the world when it was built at that scale
+// (no allocation, and no tree rebuilt for a triangle mesh), else a new one owned by `temporary`.
+const btCollisionShape* ShapeFor(const Collider& c, const PhysicsObject* obj, const Vector3& scale,
+                                 std::unique_ptr<btCollisionShape>& temporary) {
+    if (obj && obj->Kind != PhysicsObjectKind::Body && obj->Single == &c && obj->SyncedScale == scale)
+        return obj->Shape;
+    if (obj && obj->Kind == PhysicsObjectKind::Body) {
+        for (size_t i = 0; i < obj->Parts.size(); ++i) {
+            if (obj->Parts[i] != &c || i >= obj->PartPoses.size() || obj->PartPoses[i].Scale != scale)
+                continue;
+            if (obj->ChildShapes.empty()) return obj->Shape;  // the single centred part
+            if (i < obj->ChildShapes.size()) return obj->ChildShapes[i];
+        }
+    }
+    temporary.reset(c.CreateShape(scale));
+    return temporary.get();
 }
 
 }  // namespace
@@ -165,19 +177,20 @@ bool PhysicsSystem::ComputePenetration(const Collider& colliderA, const Vector3&
     direction = Vector3(0.0f);
     distance = 0.0f;
     if (!colliderA.GetGameObject() || !colliderB.GetGameObject()) return false;
-    std::unique_ptr<btCollisionShape> shapeA;
-    std::unique_ptr<btCollisionShape> shapeB;
-    Vector3 scaleA;
-    Vector3 scaleB;
-    ShapeFor(colliderA, shapeA, scaleA);
-    ShapeFor(colliderB, shapeB, scaleB);
+    std::unique_ptr<btCollisionShape> temporaryA;
+    std::unique_ptr<btCollisionShape> temporaryB;
+    const Vector3 scaleA = glm::abs(colliderA.GetTransform()->GetLossyScale());
+    const Vector3 scaleB = glm::abs(colliderB.GetTransform()->GetLossyScale());
+    const btCollisionShape* shapeA = ShapeFor(colliderA, colliderA.m_object, scaleA, temporaryA);
+    const btCollisionShape* shapeB = ShapeFor(colliderB, colliderB.m_object, scaleB, temporaryB);
     const Quaternion ra = glm::normalize(rotationA);
     const Quaternion rb = glm::normalize(rotationB);
     btCollisionObject a;
-    a.setCollisionShape(shapeA.get());
+    // Bullet's setter takes a non-const shape; the test only reads it.
+    a.setCollisionShape(const_cast<btCollisionShape*>(shapeA));
     a.setWorldTransform(ToBt(positionA + ra * (scaleA * colliderA.GetCenter()), ra));
     btCollisionObject b;
-    b.setCollisionShape(shapeB.get());
+    b.setCollisionShape(const_cast<btCollisionShape*>(shapeB));
     b.setWorldTransform(ToBt(positionB + rb * (scaleB * colliderB.GetCenter()), rb));
     DeepestContact cb(&a);
     m_state->World->contactPairTest(&a, &b, cb);

@@ -44,6 +44,23 @@ bool SamePart(const PartPose& a, const PartPose& b) {
 
 // ---------------------------------------------------------------- Bullet state
 
+namespace {
+
+struct LayerAndBodyFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const auto* o0 = static_cast<const PhysicsObject*>(
+            static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        const auto* o1 = static_cast<const PhysicsObject*>(
+            static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        return !(o0 && o1 && o0->Body && o0->Body == o1->Body);
+    }
+};
+
+}  // namespace
+
 PhysicsObject::~PhysicsObject() {
     delete Object;
     delete Shape;
@@ -60,6 +77,8 @@ PhysicsWorldState::PhysicsWorldState()
                                                       Configuration.get())) {
     // Static colliders update their bounds themselves when their transform moves.
     World->setForceUpdateAllAabbs(false);
+    PairFilter = std::make_unique<LayerAndBodyFilter>();
+    World->getPairCache()->setOverlapFilterCallback(PairFilter.get());
 }
 
 PhysicsWorldState::~PhysicsWorldState() {
@@ -68,6 +87,7 @@ PhysicsWorldState::~PhysicsWorldState() {
     }
     Objects.clear();
     World.reset();
+    PairFilter.reset();
     Solver.reset();
     Broadphase.reset();
     Dispatcher.reset();
@@ -261,8 +281,18 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
     btTransform principal;
     principal.setIdentity();
     btVector3 inertia(mass, mass, mass);
+    PartPose single;
+    if (obj->Parts.size() == 1) single = RelativePose(t, pos, rot, obj->Parts.front()->GetTransform());
+    const bool centred = obj->Parts.size() == 1 && single.Position == Vector3(0.0f) &&
+                         single.Rotation == Math::Identity &&
+                         obj->Parts.front()->GetCenter() == Vector3(0.0f);
     if (obj->Parts.empty()) {
         obj->Shape = new btEmptyShape();
+    } else if (centred) {
+        // One collider at the body's origin: its shape is used as it is, without a compound around it.
+        obj->Shape = obj->Parts.front()->CreateShape(single.Scale);
+        obj->Shape->calculateLocalInertia(mass, inertia);
+        obj->PartPoses.push_back(single);
     } else {
         auto* compound = new btCompoundShape(false, static_cast<int>(obj->Parts.size()));
         std::vector<btScalar> masses;
@@ -449,13 +479,13 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     const Vector3 pos = t->GetPosition();
     const Quaternion rot = t->GetRotation();
     bool rebuild = rb->GetGameObject()->GetLayer() != obj->Layer;
-    for (size_t i = 0; i < obj->Parts.size() && !rebuild; ++i) {
-        const Collider* part = obj->Parts[i];
-        if (!part->GetTransform()->IsChildOf(t) && part->GetTransform() != t) {
-            rebuild = true;
-            break;
+    for (size_t i = 0; i < obj->Parts.size(); ++i) {
+        Collider* part = obj->Parts[i];
+        if (!part->GetTransform()->IsChildOf(t)) {
+            s.Reattach.push_back(part);  // moved out from under the body: handled after this pass
+            continue;
         }
-        rebuild = !SamePart(RelativePose(t, pos, rot, part->GetTransform()), obj->PartPoses[i]);
+        rebuild = rebuild || !SamePart(RelativePose(t, pos, rot, part->GetTransform()), obj->PartPoses[i]);
     }
     if (rebuild) {
         BuildBody(s, matrix, obj);
@@ -464,12 +494,11 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
     auto* body = static_cast<btRigidBody*>(obj->Object);
     const btTransform pose = ToBt(pos, rot) * PhysicsSystemOps::ComFrame(obj);
+    // Code moved the transform: a teleport, with no implied velocity (MovePosition is the way to sweep a
+    // kinematic body through what lies in its way).
     body->setWorldTransform(pose);
-    if (!rb->IsKinematic()) {
-        // Code moved a simulated body: a teleport, with no implied velocity.
-        body->setInterpolationWorldTransform(pose);
-        body->activate(true);
-    }
+    body->setInterpolationWorldTransform(pose);
+    if (!rb->IsKinematic()) body->activate(true);
     s.World->updateSingleAabb(body);
     obj->SyncedPosition = pos;
     obj->SyncedRotation = rot;
@@ -502,6 +531,10 @@ void PhysicsSystem::OnFixedStep(float dt) {
         else
             PhysicsSystemOps::SyncSingle(s, m_matrix, obj);
     }
+    // Colliders re-parented away from their body find their new place (which may add or remove objects).
+    for (size_t i = 0; i < s.Reattach.size(); ++i)
+        ColliderChanged(s.Reattach[i]);
+    s.Reattach.clear();
     for (size_t i = 0; i < s.Joints.size(); ++i)
         s.Joints[i]->ApplyForces(dt);
     for (auto& obj : s.Objects) {
@@ -514,9 +547,8 @@ void PhysicsSystem::OnFixedStep(float dt) {
         if (obj->Kind == PhysicsObjectKind::Body) obj->Body->FinishStep();
     }
 
-    std::vector<TouchingPair> pairs;
-    GatherTouchingPairs(s, pairs);
-    s.Contacts.Dispatch(pairs);
+    GatherTouchingPairs(s, s.Touching);
+    s.Contacts.Dispatch(s.Touching);
 }
 
 }  // namespace engine

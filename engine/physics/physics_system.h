@@ -7,8 +7,8 @@
 //
 // Each fixed step, in order:
 //  1. rebuild shapes that changed (collider settings, scale, placement below the body, layer)
-//  2. transforms to physics: kinematic bodies and body-less colliders take their transforms' poses, a
-//     dynamic body whose transform was moved by code is teleported there
+//  2. transforms to physics: a body (dynamic or kinematic) or body-less collider whose transform was
+//     moved by code is teleported there; kinematic move targets are set
 //  3. spring joints, pending forces, drag and angular velocity limits
 //  4. Bullet step
 //  5. dynamic bodies' poses to transforms (in the order the bodies entered the world)

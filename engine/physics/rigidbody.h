@@ -2,8 +2,9 @@
 // A simulated body. Its colliders are the enabled, non-trigger colliders on its object and on the
 // descendants that have no nearer body; they form one compound whose centre of mass and inertia follow
 // from the shapes (mass shared by volume). After every physics step a dynamic body's pose is written to
-// its transform; a kinematic body follows its transform (read before every step) and pushes dynamic
-// bodies without being pushed. Setting the transform of a dynamic body teleports it.
+// its transform; a kinematic body follows its transform (read before every step) and is never pushed.
+// Moving the transform (or SetPosition/SetRotation) teleports either kind with no implied velocity;
+// MovePosition/MoveRotation sweep a kinematic body with the velocity of the move, so it pushes.
 //
 // Settings may be changed at any time, also before the body enters the world and from contact
 // callbacks. Velocities are in units/s, angular velocities in rad/s, forces in N.

@@ -15,8 +15,12 @@ SpringJoint::SpringJoint(const SpringJoint& other)
       Spring(other.Spring),
       Damper(other.Damper),
       MinDistance(other.MinDistance),
-      MaxDistance(other.MaxDistance),
-      m_connected(other.m_connected) {}
+      MaxDistance(other.MaxDistance) {
+    // A body in the scene stays connected in a copy; a template's body is no body for a scene copy, which
+    // connects its own in Awake/Start.
+    if (Rigidbody* connected = other.m_connected.Get(); connected && connected->GetGameObject()->IsInScene())
+        m_connected.Reset(connected);
+}
 
 SpringJoint::~SpringJoint() {
     if (m_system) m_system->RemoveJoint(this);

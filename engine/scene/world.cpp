@@ -56,6 +56,7 @@ void World::MakeCurrent() {
 // ---------------------------------------------------------------- frame
 
 void World::Step(float frameTime) {
+    // Systems are stepped by index: a hook may create a system (GetSystem) while they are being stepped.
     MakeCurrent();
     if (frameTime < 0.0f) frameTime = 0.0f;
     m_time.FrameCount += 1;
@@ -66,8 +67,8 @@ void World::Step(float frameTime) {
 
     m_input.BeginFrame();
     if (m_inputSource) m_inputSource->Poll(m_input, frameTime);
-    for (auto& [type, system] : m_systems)
-        system->OnPointerStage();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i].second->OnPointerStage();
 
     RunStarts();
     m_fixedAccumulator += m_time.DeltaTime;
@@ -76,20 +77,20 @@ void World::Step(float frameTime) {
     ForEachRunning([](Component* c) { c->Update(); });
     RunInvokes();
     RunRoutines(false);
-    for (auto& [type, system] : m_systems)
-        system->OnTweenStage();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i].second->OnTweenStage();
     ForEachRunning([](Component* c) { c->LateUpdate(); });
-    for (auto& [type, system] : m_systems)
-        system->OnCameraStage();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i].second->OnCameraStage();
 
     m_application.Overlay.clear();
     ForEachRunning([](Component* c) { c->OnGUI(); });
-    for (auto& [type, system] : m_systems)
-        system->OnRenderStage();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i].second->OnRenderStage();
 
     RunRoutines(true);
-    for (auto& [type, system] : m_systems)
-        system->OnEndOfFrame();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i].second->OnEndOfFrame();
     ProcessDestroyQueue();
     CompactRegistry();
 }
@@ -127,8 +128,8 @@ void World::RunFixedSteps() {
         m_time.InFixedStep = true;
         m_time.FixedTime += step;
         ForEachRunning([](Component* c) { c->FixedUpdate(); });
-        for (auto& [type, system] : m_systems)
-            system->OnFixedStep(static_cast<float>(step));
+        for (size_t i = 0; i < m_systems.size(); ++i)
+            m_systems[i].second->OnFixedStep(static_cast<float>(step));
         m_time.InFixedStep = false;
     }
 }

@@ -202,6 +202,24 @@ TEST_F(ContactEventsTest, TriggersWithoutBodiesSeeEachOther) {
     EXPECT_EQ(Take(), std::vector<std::string>{"Sensor:trigger-exit:CarTrigger"});
 }
 
+TEST_F(ContactEventsTest, ATriggerOnABodyIgnoresThatBodysOwnColliders) {
+    engine::Rigidbody* car = MakeBoxBody("Car", {0, 10, 0}, {2, 1, 4});
+    car->SetIsKinematic(true);
+    engine::GameObject* trigger = car->GetGameObject()->AddChild("CarTrigger");
+    trigger->AddComponent<engine::BoxCollider>()->SetSize({3, 2, 5});
+    trigger->GetComponent<engine::Collider>()->SetIsTrigger(true);
+    Watch(trigger);
+    Watch(car->GetGameObject());
+    StepPhysics(3);
+    EXPECT_TRUE(Take().empty());
+    MakeBall("Ball", {0, 10, 2.2f})->SetUseGravity(false);
+    StepPhysics(1);
+    // The trigger's own object and the body's object both hear of it; the ball also touches the box.
+    std::vector<std::string> lines = Take();
+    EXPECT_EQ(CountOf(lines, "CarTrigger:trigger-enter:Ball"), 1);
+    EXPECT_EQ(CountOf(lines, "Car:trigger-enter:Ball"), 1);
+}
+
 TEST_F(ContactEventsTest, StaticCollidersDoNotTouchEachOther) {
     Watch(MakeFloor());
     MakeBox("Wall", {0, 1, 0}, {1, 4, 1});
@@ -234,6 +252,28 @@ TEST_F(ContactEventsTest, CallbacksMayDestroyDisableAndSwitchDuringDispatch) {
     EXPECT_EQ(CountOf(lines, "Floor:exit:Ball2"), 1);
     EXPECT_EQ(CountOf(lines, "Floor:stay:Ball3"), 1) << "a kinematic body keeps touching";
     EXPECT_GT(balls[0]->GetVelocity().y, 3.0f);
+}
+
+template <int N>
+class LateSystem : public engine::WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+};
+
+TEST_F(ContactEventsTest, CallbacksMayCreateSystemsWhileSystemsAreStepped) {
+    MakeFloor();
+    World().GetSystem<LateSystem<9>>();  // stepped after physics: its turn comes after the callbacks
+    ContactLog* log = Watch(MakeBall("Ball", {0, 0.5f, 0})->GetGameObject());
+    log->OnEnter = [&](const engine::Collision&) {
+        World().GetSystem<LateSystem<0>>();
+        World().GetSystem<LateSystem<1>>();
+        World().GetSystem<LateSystem<2>>();
+        World().GetSystem<LateSystem<3>>();
+        World().GetSystem<LateSystem<4>>();
+    };
+    StepPhysics(2);
+    EXPECT_NE(World().FindSystem<LateSystem<4>>(), nullptr);
+    EXPECT_EQ(CountOf(Take(), "Ball:enter:Floor"), 1);
 }
 
 TEST_F(ContactEventsTest, DispatchOrderFollowsCreationOrder) {

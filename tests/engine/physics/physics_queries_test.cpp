@@ -51,7 +51,9 @@ TEST_F(PhysicsTest, RaycastFindsTheClosestHitInTheMask) {
         }
         ASSERT_NE(hit.Collider, nullptr) << c.Name;
         EXPECT_EQ(hit.Collider->GetGameObject()->GetName(), c.Object) << c.Name;
-        if (c.Distance > 0) EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f) << c.Name;
+        if (c.Distance > 0) {
+            EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f) << c.Name;
+        }
         EXPECT_NEAR(engine::Math::Distance(hit.Point,
                                            c.Origin + engine::Math::Normalized(c.Direction) * hit.Distance),
                     0.0f, 1e-3f)
@@ -195,6 +197,38 @@ TEST_F(PhysicsTest, OverlapSphereListsCollidersInRange) {
     found = Physics::OverlapSphere({0, 0.5f, 0}, 1.0f, ~(1u << c_ground));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->GetGameObject()->GetName(), "Near");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, PenetrationOfBodyPartsAndMeshes) {
+    // A car-like box body (its only collider) against a compound part and a wall mesh.
+    engine::Rigidbody* car = MakeBoxBody("Car", {0, 50, 0}, {2, 1, 4});
+    engine::GameObject* other = World().CreateGameObject("Other");
+    other->GetTransform()->SetPosition({0, 80, 0});
+    engine::GameObject* part = other->AddChild("Bumper");
+    part->GetTransform()->SetLocalPosition({0, 0, 3});
+    part->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+    other->AddComponent<engine::Rigidbody>();
+    engine::GameObject* wall = World().CreateGameObject("Wall");
+    wall->AddComponent<engine::MeshCollider>()->SetMesh({{5, -5, -5}, {5, 5, -5}, {5, 5, 5}, {5, -5, 5}},
+                                                        {0, 1, 2, 0, 2, 3});
+    const auto* carBox = car->GetGameObject()->GetComponent<engine::Collider>();
+    const auto* bumper = part->GetComponent<engine::Collider>();
+    const auto* mesh = wall->GetComponent<engine::Collider>();
+    const engine::Quaternion id = engine::Math::Identity;
+    Vector3 direction;
+    float distance = 0;
+    ASSERT_TRUE(
+        Physics::ComputePenetration(*carBox, {0, 0, 0}, id, *bumper, {0, 0, 2.2f}, id, direction, distance));
+    EXPECT_NEAR(distance, 0.3f, 1e-3f);
+    EXPECT_NEAR(direction.z, -1.0f, 1e-3f);
+    ASSERT_TRUE(
+        Physics::ComputePenetration(*carBox, {4.5f, 0, 0}, id, *mesh, {0, 0, 0}, id, direction, distance));
+    EXPECT_NEAR(distance, 0.5f, 0.05f);
+    EXPECT_NEAR(direction.x, -1.0f, 1e-3f);
 }
 
 }  // namespace

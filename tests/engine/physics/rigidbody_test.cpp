@@ -122,6 +122,7 @@ TEST_F(PhysicsTest, KinematicSwitchAtRunTimeBothWays) {
     StepPhysics(1);
     EXPECT_NEAR(ball->GetPosition().x, 2.0f, 1e-5f);
     EXPECT_NEAR(ball->GetPosition().y, 6.0f, 1e-5f);
+    EXPECT_EQ(ball->GetVelocity(), Vector3(0.0f)) << "a moved transform is a teleport, not a sweep";
 
     ball->SetIsKinematic(false);
     ball->SetVelocity({0, 0, 0});
@@ -142,6 +143,7 @@ TEST_F(PhysicsTest, KinematicMovePushesDynamicBody) {
         pusher->MovePosition(pusher->GetPosition() + Vector3(0.05f, 0, 0));
         StepPhysics(1);
     }
+    EXPECT_NEAR(pusher->GetVelocity().x, 0.05f / c_dt, 1e-3f) << "the move implies its velocity";
     EXPECT_NEAR(pusher->GetTransform()->GetPosition().x, 2.0f, 1e-3f);
     EXPECT_GT(ball->GetTransform()->GetPosition().x, 2.5f) << "the ball was pushed ahead of the box";
 }
@@ -245,6 +247,68 @@ TEST_F(PhysicsTest, InvalidMassIsRefusedAndReported) {
     ball->SetMass(-1.0f);
     EXPECT_EQ(ball->GetMass(), 2.0f);
     EXPECT_TRUE(m_log.Contains(engine::LogLevel::Error, "Mass"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, TemplatesStayOutOfThePhysicsWorldAndCopiesSimulate) {
+    MakeFloor();
+    auto crate = std::make_unique<engine::GameObject>("Crate");
+    crate->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+    auto* templateBody = crate->AddComponent<engine::Rigidbody>();
+    templateBody->SetMass(3.0f);
+    World().RegisterTemplate("crate", std::move(crate));
+    const int before = Physics().ObjectCount();
+    engine::GameObject* a =
+        World().Instantiate(*World().GetTemplate("crate"), {0, 3, 0}, engine::Math::Identity);
+    engine::GameObject* b =
+        World().Instantiate(*World().GetTemplate("crate"), {4, 3, 0}, engine::Math::Identity);
+    EXPECT_EQ(Physics().ObjectCount(), before + 2) << "one Bullet object per copy, none for the template";
+    EXPECT_EQ(a->GetComponent<engine::Rigidbody>()->GetMass(), 3.0f);
+    StepPhysics(150);
+    EXPECT_NEAR(a->GetTransform()->GetPosition().y, 0.5f, 0.03f);
+    EXPECT_NEAR(b->GetTransform()->GetPosition().y, 0.5f, 0.03f);
+    EXPECT_EQ(World().GetTemplate("crate")->GetTransform()->GetPosition(), engine::Vector3(0.0f));
+}
+
+TEST_F(PhysicsTest, RemovingTheBodyLeavesItsCollidersStatic) {
+    engine::Rigidbody* ball = MakeBall("Ball", {0, 5, 0});
+    StepPhysics(10);
+    const float y = ball->GetTransform()->GetPosition().y;
+    engine::GameObject* go = ball->GetGameObject();
+    World().DestroyImmediate(ball);
+    EXPECT_EQ(Physics().ObjectCount(), 1) << "the sphere stays in the world on its own";
+    StepPhysics(10);
+    EXPECT_EQ(go->GetTransform()->GetPosition().y, y);
+    engine::RaycastHit hit;
+    EXPECT_TRUE(engine::Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30, engine::LayerMask::All, hit));
+    EXPECT_EQ(hit.Rigidbody, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, ColliderReparentedAwayFromItsBodyLeavesIt) {
+    engine::Rigidbody* body = MakeBall("Car", {0, 50, 0});
+    body->SetUseGravity(false);
+    engine::GameObject* piece = body->GetGameObject()->AddChild("Piece");
+    piece->GetTransform()->SetLocalPosition({2, 0, 0});
+    piece->AddComponent<engine::BoxCollider>();
+    EXPECT_EQ(piece->GetComponent<engine::Collider>()->GetAttachedRigidbody(), body);
+    engine::GameObject* arena = World().CreateGameObject("Arena");
+    piece->GetTransform()->SetParent(arena->GetTransform());
+    StepPhysics(1);
+    EXPECT_EQ(piece->GetComponent<engine::Collider>()->GetAttachedRigidbody(), nullptr);
+    EXPECT_EQ(Physics().ObjectCount(), 2);
+    // And a body added to the piece takes it over.
+    auto* own = piece->AddComponent<engine::Rigidbody>();
+    EXPECT_EQ(piece->GetComponent<engine::Collider>()->GetAttachedRigidbody(), own);
+    EXPECT_EQ(Physics().ObjectCount(), 2);
+    StepPhysics(5);
+    EXPECT_LT(piece->GetTransform()->GetPosition().y, 50.0f) << "the piece falls on its own now";
 }
 
 }  // namespace

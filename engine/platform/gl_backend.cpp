@@ -113,12 +113,26 @@ void SetColor4(Program& p, const char* name, const Color& c) {
 
 }  // namespace
 
+// Uniforms set once per draw, looked up once.
+struct MeshUniforms {
+    GLint Model = -1, NormalMatrix = -1, UvTransform = -1, Tint = -1, Mode = -1, Shadows = -1, FogOn = -1;
+};
+
 struct GlRenderBackend::Impl {
     bool Es = false;
+    MeshUniforms MeshLoc;
+    GLint DepthMvpLoc = -1;
+    struct Range {
+        const Material* MaterialData;
+        uint32_t First, Count;
+        bool Billboards;
+    };
+    std::vector<Range> Ranges;
     Program MeshProgram, DepthProgram, SkyProgram, DynamicProgram, ScreenProgram;
     std::unordered_map<const Mesh*, GpuMesh> Meshes;
     std::unordered_map<const Texture*, GpuTexture> Textures;
     GLuint WhiteTexture = 0;
+    GLuint DiscTexture = 0;  // soft round spot for untextured particles
     GLuint EmptyVao = 0;
     GLuint DynamicVao = 0, DynamicVbo = 0, DynamicEbo = 0;
     GLuint ScreenVao = 0, ScreenVbo = 0, ScreenEbo = 0;
@@ -140,6 +154,7 @@ struct GlRenderBackend::Impl {
         for (auto& [k, t] : Textures)
             glDeleteTextures(1, &t.Id);
         glDeleteTextures(1, &WhiteTexture);
+        glDeleteTextures(1, &DiscTexture);
         glDeleteVertexArrays(1, &EmptyVao);
         glDeleteVertexArrays(1, &DynamicVao);
         glDeleteBuffers(1, &DynamicVbo);
@@ -161,6 +176,14 @@ struct GlRenderBackend::Impl {
         if (!Link(DynamicProgram, shaders::c_dynamicVertex, shaders::c_dynamicFragment, Es, error))
             return false;
         if (!Link(ScreenProgram, shaders::c_screenVertex, shaders::c_screenFragment, Es, error)) return false;
+        MeshLoc.Model = MeshProgram.Loc("u_model");
+        MeshLoc.NormalMatrix = MeshProgram.Loc("u_normalMatrix");
+        MeshLoc.UvTransform = MeshProgram.Loc("u_uvTransform");
+        MeshLoc.Tint = MeshProgram.Loc("u_tint");
+        MeshLoc.Mode = MeshProgram.Loc("u_mode");
+        MeshLoc.Shadows = MeshProgram.Loc("u_shadows");
+        MeshLoc.FogOn = MeshProgram.Loc("u_fogOn");
+        DepthMvpLoc = DepthProgram.Loc("u_lightMvp");
 
         glGenTextures(1, &WhiteTexture);
         glBindTexture(GL_TEXTURE_2D, WhiteTexture);
@@ -169,6 +192,25 @@ struct GlRenderBackend::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenVertexArrays(1, &EmptyVao);
+
+        // Opaque inside half the radius, fading to clear at the rim.
+        constexpr int disc = 32;
+        std::vector<uint8_t> spot(disc * disc * 4, 255);
+        for (int y = 0; y < disc; ++y) {
+            for (int x = 0; x < disc; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f) / disc * 2.0f - 1.0f;
+                const float dy = (static_cast<float>(y) + 0.5f) / disc * 2.0f - 1.0f;
+                const float a = std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) * 2.0f, 0.0f, 1.0f);
+                spot[static_cast<size_t>(y * disc + x) * 4 + 3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+            }
+        }
+        glGenTextures(1, &DiscTexture);
+        glBindTexture(GL_TEXTURE_2D, DiscTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, disc, disc, 0, GL_RGBA, GL_UNSIGNED_BYTE, spot.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
         glGenVertexArrays(1, &DynamicVao);
         glGenBuffers(1, &DynamicVbo);
@@ -350,9 +392,12 @@ struct GlRenderBackend::Impl {
         glUseProgram(DepthProgram.Id);
         for (const MeshDraw& d : list.Opaque) {
             if (!d.CastShadows || d.MaterialData->Kind == MaterialKind::Silhouette) continue;
+            // Casters beyond the shadowed area cannot darken anything in it.
+            if (glm::distance(d.BoundsCenter, center) > radius * 1.5f + d.BoundsRadius) continue;
             GpuMesh& g = MeshFor(*d.MeshData);
             glBindVertexArray(g.Vao);
-            SetMat4(DepthProgram, "u_lightMvp", lightViewProj * d.World);
+            const Matrix4 mvp = lightViewProj * d.World;
+            glUniformMatrix4fv(DepthMvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
             const auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
             DrawElements(static_cast<GLsizei>(count), first);
         }
@@ -387,20 +432,22 @@ struct GlRenderBackend::Impl {
         glBindTexture(GL_TEXTURE_2D, shadows ? ShadowTexture : WhiteTexture);
         glActiveTexture(GL_TEXTURE0);
         for (const MeshDraw& d : draws) {
+            if (!d.Visible) continue;
             const Material& m = *d.MaterialData;
             GpuMesh& g = MeshFor(*d.MeshData);
             glBindVertexArray(g.Vao);
-            SetMat4(p, "u_model", d.World);
+            glUniformMatrix4fv(MeshLoc.Model, 1, GL_FALSE, glm::value_ptr(d.World));
             const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(d.World));
-            glUniformMatrix3fv(p.Loc("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform4f(p.Loc("u_uvTransform"), m.TextureScale.x, m.TextureScale.y, d.TextureOffset.x,
+            glUniformMatrix3fv(MeshLoc.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            glUniform4f(MeshLoc.UvTransform, m.TextureScale.x, m.TextureScale.y, d.TextureOffset.x,
                         d.TextureOffset.y);
-            SetColor4(p, "u_tint", d.Tint);
+            glUniform4f(MeshLoc.Tint, d.Tint.r, d.Tint.g, d.Tint.b, d.Tint.a);
             int mode = 0;
             if (m.Kind == MaterialKind::Unlit || m.Kind == MaterialKind::Particle) mode = 1;
             if (m.Kind == MaterialKind::Silhouette) mode = 2;
-            glUniform1i(p.Loc("u_mode"), mode);
-            glUniform1i(p.Loc("u_shadows"), shadows && d.ReceiveShadows && mode == 0 ? 1 : 0);
+            glUniform1i(MeshLoc.Mode, mode);
+            glUniform1i(MeshLoc.Shadows, shadows && d.ReceiveShadows && mode == 0 ? 1 : 0);
+            glUniform1i(MeshLoc.FogOn, list.Settings.Fog && m.Fogged ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, mode == 2 ? WhiteTexture : TextureFor(m.MainTexture.get()));
             if (m.DoubleSided)
                 glDisable(GL_CULL_FACE);
@@ -434,11 +481,8 @@ struct GlRenderBackend::Impl {
         // Billboards are expanded to quads here, facing the camera; strips are already triangles.
         DynamicVertices.clear();
         DynamicIndices.clear();
-        struct Range {
-            const Material* MaterialData;
-            uint32_t First, Count;
-        };
-        std::vector<Range> ranges;
+        std::vector<Range>& ranges = Ranges;
+        ranges.clear();
         auto push = [&](const Vector3& p, const Vector2& uv, const Color& c) {
             DynamicVertices.push_back({{p.x, p.y, p.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}});
         };
@@ -459,7 +503,7 @@ struct GlRenderBackend::Impl {
             }
             for (uint32_t i = 0; i < s.IndexCount; ++i)
                 DynamicIndices.push_back(base + list.StripIndices[s.FirstIndex + i] - minIndex);
-            ranges.push_back({s.MaterialData, first, s.IndexCount});
+            ranges.push_back({s.MaterialData, first, s.IndexCount, false});
         }
         const Vector3 right = list.Camera.Right, up = list.Camera.Up;
         for (const BillboardBatch& b : list.BillboardBatches) {
@@ -478,7 +522,7 @@ struct GlRenderBackend::Impl {
                 for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
                     DynamicIndices.push_back(base + k);
             }
-            ranges.push_back({b.MaterialData, first, b.Count * 6});
+            ranges.push_back({b.MaterialData, first, b.Count * 6, true});
         }
         if (ranges.empty()) return;
         glBindVertexArray(DynamicVao);
@@ -500,8 +544,8 @@ struct GlRenderBackend::Impl {
         glDisable(GL_CULL_FACE);
         for (const Range& r : ranges) {
             SetColor4(p, "u_tint", r.MaterialData ? r.MaterialData->MainColor : Color::White());
-            glBindTexture(GL_TEXTURE_2D,
-                          TextureFor(r.MaterialData ? r.MaterialData->MainTexture.get() : nullptr));
+            const Texture* image = r.MaterialData ? r.MaterialData->MainTexture.get() : nullptr;
+            glBindTexture(GL_TEXTURE_2D, !image && r.Billboards ? DiscTexture : TextureFor(image));
             DrawElements(static_cast<GLsizei>(r.Count), r.First);
         }
         glDepthMask(GL_TRUE);
@@ -624,7 +668,10 @@ GlRenderBackend::~GlRenderBackend() = default;
 
 void GlRenderBackend::Submit(const RenderList& list) {
     m_stats = {};
-    m_stats.MeshDraws = static_cast<int>(list.Opaque.size() + list.Transparent.size());
+    for (const auto* draws : {&list.Opaque, &list.Transparent}) {
+        for (const auto& d : *draws)
+            m_stats.MeshDraws += d.Visible ? 1 : 0;
+    }
     m_stats.Billboards = static_cast<int>(list.Billboards.size());
     m_stats.StripDraws = static_cast<int>(list.Strips.size());
     m_stats.ScreenBatches = static_cast<int>(list.Screen.size());

@@ -31,6 +31,8 @@ bool WindowLoop::Open(std::string* error) {
         Close();
         return false;
     };
+    // Alt+Tab away from fullscreen keeps the window; the game pauses on focus loss instead.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("SDL video init failed: ") + SDL_GetError());
     m_videoInit = true;

@@ -26,6 +26,7 @@ struct Material {
     Vector2 TextureOffset{0.0f};
     Vector2 TextureScale{1.0f};
     bool DoubleSided = false;
+    bool Fogged = true;  // false: distance fog leaves it alone (a sky dome far away)
 
     static std::shared_ptr<Material> Create(std::string name, MaterialKind kind = MaterialKind::Lit,
                                             const Color& color = Color::White()) {

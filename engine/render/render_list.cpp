@@ -39,7 +39,7 @@ size_t RenderList::TriangleCount() const {
     size_t n = 0;
     for (const auto* list : {&Opaque, &Transparent}) {
         for (const auto& d : *list)
-            n += d.MeshData ? d.MeshData->GetTriangles(d.SubMesh).size() / 3 : 0;
+            n += d.MeshData && d.Visible ? d.MeshData->GetTriangles(d.SubMesh).size() / 3 : 0;
     }
     n += Billboards.size() * 2;
     n += StripIndices.size() / 3;
@@ -51,7 +51,10 @@ size_t RenderList::TriangleCount() const {
 void NullRenderBackend::Submit(const RenderList& list) {
     ++m_frames;
     m_stats = {};
-    m_stats.MeshDraws = static_cast<int>(list.Opaque.size() + list.Transparent.size());
+    for (const auto* draws : {&list.Opaque, &list.Transparent}) {
+        for (const auto& d : *draws)
+            m_stats.MeshDraws += d.Visible ? 1 : 0;
+    }
     m_stats.Billboards = static_cast<int>(list.Billboards.size());
     m_stats.StripDraws = static_cast<int>(list.Strips.size());
     int screen = 0;

@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -119,8 +120,29 @@ void RenderSystem::Gather() {
     GatherSkids();
 }
 
+namespace {
+// The six planes of a view-projection's frustum (normals inward, not normalised for speed: the
+// sphere test divides by the normal length).
+std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
+    const Vector4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vector4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vector4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vector4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+bool SphereVisible(const std::array<Vector4, 6>& planes, const Vector3& c, float radius) {
+    for (const Vector4& p : planes) {
+        const float len = glm::length(Vector3(p));
+        if (len <= 0.0f) continue;
+        if ((glm::dot(Vector3(p), c) + p.w) / len < -radius) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void RenderSystem::GatherMeshes() {
     const CameraData& cam = m_list.Camera;
+    const auto planes = FrustumPlanes(cam.ViewProjection);
     for (MeshRenderer* r : m_renderers) {
         const MeshFilter* filter = r->GetComponent<MeshFilter>();
         const Mesh* mesh = filter ? filter->GetSharedMesh().get() : nullptr;
@@ -128,6 +150,12 @@ void RenderSystem::GatherMeshes() {
         const Matrix4 world = r->GetTransform()->LocalToWorldMatrix();
         const Vector3 center(world * Vector4(mesh->GetBounds().Center(), 1.0f));
         const float depth = glm::dot(center - cam.Position, cam.Forward);
+        const float scale = std::max(
+            {glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2]))});
+        const float radius = glm::length(mesh->GetBounds().Extents()) * scale;
+        const bool visible = SphereVisible(planes, center, radius);
+        // Out of view and casting no shadow: nothing to draw.
+        if (!visible && !r->CastShadows) continue;
         for (int s = 0; s < mesh->SubMeshCount(); ++s) {
             if (mesh->GetTriangles(s).empty()) continue;
             MeshDraw d;
@@ -141,11 +169,15 @@ void RenderSystem::GatherMeshes() {
             d.CastShadows = r->CastShadows;
             d.ReceiveShadows = r->ReceiveShadows;
             d.ViewDepth = depth;
+            d.BoundsCenter = center;
+            d.BoundsRadius = radius;
+            d.Visible = visible;
             const MaterialKind kind = d.MaterialData->Kind;
-            if (kind == MaterialKind::Transparent || kind == MaterialKind::Particle)
-                m_list.Transparent.push_back(d);
-            else
+            if (kind == MaterialKind::Transparent || kind == MaterialKind::Particle) {
+                if (visible) m_list.Transparent.push_back(d);  // transparent draws cast no shadow
+            } else {
                 m_list.Opaque.push_back(d);
+            }
         }
     }
     std::stable_sort(m_list.Transparent.begin(), m_list.Transparent.end(),

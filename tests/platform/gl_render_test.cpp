@@ -1,6 +1,8 @@
 // Pixel checks of the GL backend, drawn offscreen.
 #include <cmath>
 
+#include "engine/render/particle_system.h"
+#include "engine/render/strip_renderers.h"
 #include "support/gl_render_fixture.h"
 
 namespace {
@@ -118,27 +120,48 @@ TEST_F(GlRenderTest, SkyAtTheTopAndFogTowardTheHorizon) {
     EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2 - 2), s.FogColor, 3));
     // The bottom row sees the ground 2 units away, before the fog starts: lit red (0.5 * 1.2).
     EXPECT_TRUE(Near(Pixel(c_width / 2, 0), Color(0.6f, 0, 0), 3));
+    // A material kept out of the fog shows its own colour far away.
+    ground->GetSharedMaterial()->Fogged = false;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2 - 2), Color(0.6f, 0, 0), 3));
 }
 
-TEST_F(GlRenderTest, ShadowDarkensTheGroundUnderACaster) {
-    AddCamera({0, 12, -12}, {0, 0, 0});
-    AddLight({0, -1, 0}, true);
-    auto ground = Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f));
-    AddBox({0, -0.5f, 0}, {40, 1, 40}, ground)->CastShadows = false;
-    AddBox({0, 3, 0}, {2, 2, 2}, Material::Create("Caster", MaterialKind::Lit, Color::Red()));
-    RenderFrame();
-    // Ground points under the caster (visible past its side from this camera) and well away from it.
-    engine::Camera* cam = engine::Camera::Main();
-    ASSERT_NE(cam, nullptr);
-    auto at = [&](const Vector3& world) {
-        const Vector3 p = cam->WorldToScreenPoint(world);
-        return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
-    };
-    // Lit: 0.5 * (0.2 + 1); shadowed: ambient only, 0.5 * 0.2.
-    EXPECT_TRUE(Near(at({6, 0, 0}), Color(0.6f, 0.6f, 0.6f), 3));
-    EXPECT_TRUE(Near(at({0, 0, 0}), Color(0.1f, 0.1f, 0.1f), 3));
-    EXPECT_TRUE(Near(at({0.5f, 0, -0.5f}), Color(0.1f, 0.1f, 0.1f), 3));
-    EXPECT_TRUE(Near(at({0, 0, -1.6f}), Color(0.6f, 0.6f, 0.6f), 3)) << "just outside the shadow";
+TEST_F(GlRenderTest, ShadowDarkensTheGroundWhereTheCasterBlocksTheLight) {
+    // Straight down, and slanted the way a sun is usually set up (pitched 50, turned -30).
+    const Vector3 slanted = engine::Math::Euler(50, -30, 0) * engine::Math::Forward;
+    for (const Vector3& dir : {Vector3(0, -1, 0), slanted}) {
+        SCOPED_TRACE(dir.y);
+        m_world = std::make_unique<engine::World>();
+        m_world->GetApplication().ScreenWidth = c_width;
+        m_world->GetApplication().ScreenHeight = c_height;
+        std::string why;
+        Render().SetBackend(engine::platform::GlRenderBackend::Create(&why));
+        Render().Settings.Fog = false;
+        Render().Settings.AmbientColor = Color(0.2f, 0.2f, 0.2f);
+        const Vector3 casterAt(0, 3, 0);
+        // The caster's centre projected along the light onto the ground; the camera looks down on it
+        // from the shadow's side so that the caster does not hide it.
+        const Vector3 shadowCentre = casterAt + dir * (casterAt.y / -dir.y);
+        const bool straight = dir.y < -0.99f;
+        AddCamera(straight ? Vector3(0, 12, -12) : shadowCentre * 2.0f + Vector3(0, 14, -3), shadowCentre);
+        AddLight(dir, true);
+        AddBox({0, -0.5f, 0}, {60, 1, 60},
+               Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f)))
+            ->CastShadows = false;
+        AddBox(casterAt, {2, 2, 2}, Material::Create("Caster", MaterialKind::Lit, Color::Red()));
+        RenderFrame();
+        engine::Camera* cam = engine::Camera::Main();
+        ASSERT_NE(cam, nullptr);
+        auto at = [&](const Vector3& world) {
+            const Vector3 p = cam->WorldToScreenPoint(world);
+            return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        const float ndl = -dir.y;
+        const Vector3 away = shadowCentre + Vector3(8, 0, 3);
+        EXPECT_TRUE(Near(at(away), Color(0.5f * (0.2f + ndl), 0.5f * (0.2f + ndl), 0.5f * (0.2f + ndl)), 3));
+        EXPECT_TRUE(Near(at(shadowCentre), Color(0.1f, 0.1f, 0.1f), 3));
+        EXPECT_TRUE(Near(at(shadowCentre + Vector3(0.5f, 0, -0.5f)), Color(0.1f, 0.1f, 0.1f), 3));
+    }
 }
 
 TEST_F(GlRenderTest, ScreenBatchesDrawOnTopAtTheirPixelsClippedAndTextured) {
@@ -186,6 +209,77 @@ TEST_F(GlRenderTest, ScreenBatchesDrawOnTopAtTheirPixelsClippedAndTextured) {
     EXPECT_TRUE(Near(Pixel(110, 45), Color::Green()));
     EXPECT_TRUE(Near(Pixel(20, 70), Color(0.5f, 0.5f, 1.0f), 3)) << "alpha blended";
     EXPECT_EQ(m_backend->CachedTextureCount(), 1u);
+}
+
+TEST_F(GlRenderTest, ParticlesLinesAndTransparentMeshesBlendOverTheScene) {
+    auto* cam = AddCamera({0, 0, -10}, {0, 0, 0});
+    Render().Settings.AmbientColor = Color::White();  // no light: lit colours are the base colours
+    AddBox({0, 0, 5}, {40, 40, 1}, Material::Create("Wall", MaterialKind::Unlit, Color::Blue()));
+    // A half-transparent lit pane in front of part of the wall.
+    AddBox({-3, -2, 0}, {2, 2, 0.1f},
+           Material::Create("Glass", MaterialKind::Transparent, Color(1, 1, 1, 0.5f)));
+    // One particle placed by hand, in world space.
+    auto* ps = m_world->CreateGameObject("Fx")->AddComponent<engine::ParticleSystem>();
+    ps->Stop(false, engine::ParticleStopBehavior::StopEmittingAndClear);
+    ps->Space = engine::SimulationSpace::World;
+    engine::Particle p;
+    p.Position = {0, 0, 0};
+    p.StartSize = 2.0f;
+    p.StartLifetime = p.RemainingLifetime = 100.0f;
+    p.StartColor = Color::Green();
+    ps->SetParticles(&p, 1);
+    // A red line across the top.
+    auto* line = m_world->CreateGameObject("Line")->AddComponent<engine::LineRenderer>();
+    line->SetPositions({{-3, 2, 0}, {3, 2, 0}});
+    line->StartWidth = line->EndWidth = 0.5f;
+    line->StartColor = line->EndColor = Color::Red();
+    RenderFrame();
+    auto at = [&](const Vector3& world) {
+        const Vector3 s = cam->WorldToScreenPoint(world);
+        return Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    EXPECT_TRUE(Near(at({0, 0, 0}), Color::Green())) << "particle billboard";
+    EXPECT_TRUE(Near(at({0.9f, 0.9f, 0}), Color::Blue())) << "untextured particles are round spots";
+    EXPECT_TRUE(Near(at({1.5f, 2, 0}), Color::Red())) << "line";
+    EXPECT_TRUE(Near(at({-3, -2, 0}), Color(0.5f, 0.5f, 1.0f), 3)) << "transparent pane over the wall";
+    EXPECT_TRUE(Near(at({3, -2, 0}), Color::Blue())) << "wall alone";
+    EXPECT_EQ(m_backend->LastStats().Billboards, 1);
+    EXPECT_EQ(m_backend->LastStats().StripDraws, 1);
+}
+
+TEST_F(GlRenderTest, TexturesReuploadWhenTheirVersionChangesAndBadBatchesAreSkipped) {
+    engine::Texture image;
+    image.Width = image.Height = 1;
+    image.Rgba = {255, 0, 0, 255};
+    struct Overlay : engine::WorldSystem {
+        using WorldSystem::WorldSystem;
+        const engine::Texture* Image = nullptr;
+        bool Broken = false;
+        void OnRenderStage() override {
+            auto& b = m_world.GetSystem<engine::RenderSystem>().FrameList().AddScreenBatch();
+            b.Image = Image;
+            b.Vertices = {{{0, 0}, {0, 0}, Color::White()},
+                          {{0, 96}, {0, 0}, Color::White()},
+                          {{128, 96}, {0, 0}, Color::White()},
+                          {{128, 0}, {0, 0}, Color::White()}};
+            b.Indices = {0, 1, 2, 0, 2, Broken ? 9u : 3u};
+        }
+    };
+    auto& overlay = m_world->GetSystem<Overlay>();
+    overlay.Image = &image;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Red()));
+    image.Rgba = {0, 255, 0, 255};
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Red())) << "same version: the uploaded copy is used";
+    ++image.Version;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Green()));
+    overlay.Broken = true;
+    RenderFrame();
+    EXPECT_TRUE(Near(Pixel(64, 48), Color::Black()))
+        << "a batch with an index past its vertices is not drawn";
+    EXPECT_TRUE(m_log.Contains(engine::LogLevel::Error, "Screen batch"));
 }
 
 }  // namespace

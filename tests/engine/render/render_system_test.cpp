@@ -115,6 +115,25 @@ TEST_F(RenderSystemTest, ScreenBatchesAddedDuringTheRenderStageAreSubmittedThenC
     EXPECT_EQ(Rs().LastStats().ScreenBatches, 1) << "one per frame, not piling up";
 }
 
+TEST_F(RenderSystemTest, MeshesOutOfViewOnlyCastShadows) {
+    auto paint = Material::Create("Paint");
+    Box("InView", {0, 0, 0}, paint);
+    Box("BehindCaster", {0, 0, -30}, paint);
+    Box("BehindPlain", {0, 0, -30}, paint)->CastShadows = false;
+    Box("FarAside", {500, 0, 0}, paint);
+    // Portrait screen: the view is 3.25 units wide each side at this distance; centre just outside.
+    Box("EdgeOverlap", {3.8f, 0, 0}, paint);
+    StepFrame();
+    EXPECT_EQ(Rs().LastStats().MeshDraws, 2);
+    Rs().Gather();
+    const auto& o = Rs().FrameList().Opaque;
+    ASSERT_EQ(o.size(), 4u) << "the plain box behind the camera is dropped";
+    EXPECT_TRUE(o[0].Visible);
+    EXPECT_FALSE(o[1].Visible);
+    EXPECT_FALSE(o[2].Visible);
+    EXPECT_TRUE(o[3].Visible);
+}
+
 TEST_F(RenderSystemTest, NoCameraMeansOnlyScreenBatches) {
     World().DestroyImmediate(m_camera->GetGameObject());
     Box("Box", {0, 0, 0}, Material::Create("Paint"));

@@ -420,11 +420,16 @@ void ArenaBuilder::Sky(float radius, const Color& horizon, const Color& zenith, 
                 return radius *
                        Vector3(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
             };
-            const float t = Math::Clamp01((static_cast<float>(r) + 0.5f) / rings);
-            Color c = Color::Lerp(horizon, zenith, t);
-            // Scattered cloud patches in the middle rings: they make the turning visible.
-            if (r >= 1 && r <= 4 && Hash01(static_cast<uint32_t>(r * 131 + s * 7 + 3)) > 0.72f)
-                c = Color::Lerp(c, cloud, 0.75f);
+            // A band of the horizon colour, then from a pale tint of the zenith up to the zenith colour (a
+            // straight blend of a warm horizon into a blue zenith would read as grey).
+            const float elevation = (lat0 + lat1) * 0.5f * Math::Rad2Deg;
+            const Color mid = Color::Lerp(zenith, Color(1.0f, 1.0f, 1.0f), 0.35f);
+            Color c = elevation < 8.0f ? horizon
+                                       : Color::Lerp(mid, zenith, Math::Clamp01((elevation - 8.0f) / 40.0f));
+            // Scattered cloud patches above the horizon: they make the turning visible.
+            if (elevation > 0.0f && elevation < 45.0f &&
+                Hash01(static_cast<uint32_t>(r * 131 + s * 7 + 3)) > 0.7f)
+                c = Color::Lerp(c, cloud, 0.5f);
             b.SetColor(c);
             const Vector3 a = p(lat0, lon0), d = p(lat1, lon0), e = p(lat1, lon1), f = p(lat0, lon1);
             const Vector3 outward = Math::Normalized(a + d + e + f);
@@ -437,8 +442,10 @@ void ArenaBuilder::Sky(float radius, const Color& horizon, const Color& zenith, 
     GameObject* sky = m_root->AddChild("Sky");
     sky->AddComponent<engine::MeshFilter>()->SetSharedMesh(b.Build());
     auto* renderer = sky->AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(
-        engine::Material::Create(m_id + "_SkyDome", engine::MaterialKind::Unlit, Color::White()));
+    auto domeMaterial =
+        engine::Material::Create(m_id + "_SkyDome", engine::MaterialKind::Unlit, Color::White());
+    domeMaterial->Fogged = false;  // the dome is the horizon the fog fades into, not something in the haze
+    renderer->SetSharedMaterial(domeMaterial);
     renderer->CastShadows = false;
     renderer->ReceiveShadows = false;
     sky->AddComponent<ReverseNormals>();

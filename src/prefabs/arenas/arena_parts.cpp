@@ -497,8 +497,10 @@ void ArenaBuilder::Stand(float headingDegrees, float distance, float groundY, fl
         b.Box(Vector3(0.0f, h * 0.5f, depth * (i + 0.5f)), Vector3(width, h, depth));
         // The crowd: a row of small coloured blocks on each step.
         for (float x = -width * 0.5f + 0.8f; x < width * 0.5f - 0.5f; x += 1.1f) {
-            const uint32_t seed =
-                static_cast<uint32_t>(i * 977 + static_cast<int>(x * 10.0f) + headingDegrees * 13.0f);
+            // Unsigned arithmetic wraps; a negative float cast to unsigned would not be defined.
+            const uint32_t seed = static_cast<uint32_t>(i) * 977u +
+                                  static_cast<uint32_t>(static_cast<int>(std::lround(x * 10.0f))) +
+                                  static_cast<uint32_t>(static_cast<int>(std::lround(headingDegrees))) * 13u;
             const float pick = Hash01(seed);
             b.SetColor(pick < 0.25f   ? Color(0.9f, 0.2f, 0.2f)
                        : pick < 0.5f  ? Color(0.2f, 0.4f, 0.9f)

@@ -3,8 +3,8 @@
 //
 //   "arena_bowl"     radius 70, spawn 56: dusty orange desert bowl, full low wall with two openings
 //                    (east and west) over the cliff, six gentle bumps, stands and mesas around.
-//   "arena_crater"   radius 90, spawn 72: dark volcanic floor, no wall, a central dome, a ring of
-//                    eight launch ramps and a rim of boulders with gaps to fall through.
+//   "arena_crater"   radius 90, spawn 72: dark volcanic floor, no wall, a low central dome, a ring of
+//                    eight ramps rising toward the centre and a rim of boulders with gaps to fall through.
 //   "arena_plateau"  radius 100, spawn 80: green plateau with wall arcs on the diagonals, a central
 //                    deck with two ramps, and two lower terraces at the rim before the drop.
 //   "arena_pit"      radius 110, spawn 88: industrial grey pit, high hazard-striped wall with three

@@ -20,6 +20,7 @@
 #include "game/progression_manager.h"
 #include "input/input_manager.h"
 #include "input/virtual_stick.h"
+#include "prefabs/arenas/arena_templates.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
 #include "prefabs/test_arena.h"
@@ -45,6 +46,7 @@ T* AddManager(engine::World& world, const std::string& name) {
 
 void RegisterTemplates(engine::World& world) {
     RegisterCarTemplates(world);
+    RegisterArenaTemplates(world);
     RegisterTestArena(world);
 }
 

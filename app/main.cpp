@@ -14,6 +14,7 @@
 #include "engine/platform/openal_backend.h"
 #include "engine/platform/sdl_rumble.h"
 #include "engine/platform/window.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "engine/storage/user_dirs.h"
 #include "game/match_runner.h"
@@ -45,6 +46,7 @@ std::unique_ptr<engine::Prefs> OpenSave(const Options& options, bool& ok) {
 }
 
 int RunHeadless(engine::World& world, GameScene& scene, const Options& options) {
+    world.GetSystem<engine::RenderSystem>().SetDrawing(false);
     int exitCode = 0;
     if (options.Matches > 0) {
         MatchRunner runner(world, options.Seed);

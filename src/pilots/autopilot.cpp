@@ -10,7 +10,8 @@
 
 void Autopilot::Poll(engine::InputState& state, float) {
     engine::World* world = engine::World::Current();
-    VirtualStick* stick = world->FindObjectOfType<VirtualStick>();
+    if (!m_stick) m_stick.Reset(world->FindObjectOfType<VirtualStick>());
+    VirtualStick* stick = m_stick.Get();
     CarsManager* cars = CarsManager::Instance();
     Car* player = cars ? cars->GetPlayerCar() : nullptr;
     m_pressing = false;

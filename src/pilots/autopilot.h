@@ -3,6 +3,9 @@
 // pointer at the point of the stick that points toward the closest opponent, turning back toward the
 // centre rather than following a car over the rim.
 #include "engine/input/input_state.h"
+#include "engine/scene/ref.h"
+
+class VirtualStick;
 
 class Autopilot : public engine::InputSource {
 public:
@@ -22,4 +25,5 @@ public:
 private:
     bool m_pressing = false;
     double m_extendUntil = 0.0;
+    engine::Ref<VirtualStick> m_stick;  // looked up once, again if it goes
 };

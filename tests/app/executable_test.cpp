@@ -9,14 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/storage/prefs.h"
 #include "engine/storage/user_dirs.h"
+#include "engine/storage/prefs.h"
 
 namespace {
 
@@ -77,12 +77,9 @@ protected:
     fs::path SaveFile() const { return DataDir() / engine::UserDirs::c_prefsFileName; }
     static void CopyValues(const engine::Prefs& from, engine::Prefs& to) {
         for (const auto& [key, value] : from.Values()) {
-            if (auto* i = std::get_if<int>(&value))
-                to.SetInt(key, *i);
-            else if (auto* f = std::get_if<float>(&value))
-                to.SetFloat(key, *f);
-            else
-                to.SetString(key, std::get<std::string>(value));
+            if (auto* i = std::get_if<int>(&value)) to.SetInt(key, *i);
+            else if (auto* f = std::get_if<float>(&value)) to.SetFloat(key, *f);
+            else to.SetString(key, std::get<std::string>(value));
         }
     }
     // An in-memory copy of the save (a file-backed store would write itself back when it goes).

@@ -1,5 +1,6 @@
 #include "game/game_manager.h"
 
+#include "bonuses/bonus_manager.h"
 #include "core/save_manager.h"
 #include "engine/input/input_state.h"
 #include "game/cars_manager.h"
@@ -21,21 +22,27 @@ void GameManager::DelayedStart() {}
 void GameManager::OnStateChanged(const std::string& stateId) {
     LevelManager* levels = LevelManager::Instance();
     CarsManager* cars = CarsManager::Instance();
+    BonusManager* bonuses = BonusManager::Instance();
     if (stateId == "menu") {
         if (levels) levels->Clean();
         if (cars) cars->Clean();
+        if (bonuses) bonuses->Clean();
         if (levels) levels->Init();
+        if (bonuses) bonuses->Init();
     } else if (stateId == "garage") {
         if (levels) levels->Clean();
         if (cars) cars->Clean();
+        if (bonuses) bonuses->Clean();
     } else if (stateId == "game") {
         if (levels) levels->Init();
         if (cars) cars->Init();
+        if (bonuses) bonuses->Init();
     }
 }
 
 void GameManager::StartGame() {
     if (CarsManager* cars = CarsManager::Instance()) cars->StartGame();
+    if (BonusManager* bonuses = BonusManager::Instance()) bonuses->StartGame();
 }
 
 void GameManager::CompleteLevel(bool) {

@@ -1,5 +1,6 @@
 #include "prefabs/game_scene.h"
 
+#include "bonuses/bonus_manager.h"
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -18,6 +19,7 @@
 #include "game/progression_manager.h"
 #include "input/input_manager.h"
 #include "input/virtual_stick.h"
+#include "prefabs/bonuses/bonus_templates.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
 #include "prefabs/test_arena.h"
@@ -120,7 +122,10 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
             if (settings.SaveVersion) save.m_saveVersion = *settings.SaveVersion;
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
-    scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool");
+    scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool", [&](Vosk::Tools::Pool::Pool& pool) {
+        const auto bonusItems = BuildBonusPoolItems(world);
+        pool.m_pooledItems.insert(pool.m_pooledItems.end(), bonusItems.begin(), bonusItems.end());
+    });
     AddManager<Vosk::Inventory::InventoryManager>(world, "InventoryManager");
     AddManager<ProgressionManager>(world, "ProgressionManager");
     scene.Levels = AddManager<LevelManager>(world, "LevelManager");
@@ -133,6 +138,7 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
         cars.m_steeringRange = {ranges.SteeringMin, ranges.SteeringMax};
         cars.m_damageMultiplierRange = {ranges.DamageMultiplierMin, ranges.DamageMultiplierMax};
     });
+    AddManager<BonusManager>(world, "BonusManager");
     AddManager<Vosk::FX::HapticManager>(world, "HapticManager");
     AddManager<Vosk::Inputs::InputManager>(world, "InputManager");
     scene.Cameras = BuildCameras(world);

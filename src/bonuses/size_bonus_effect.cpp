@@ -1,11 +1,22 @@
 #include "bonuses/size_bonus_effect.h"
 
+#include "fx/haptic_manager.h"
 #include "vehicles/car.h"
+
+namespace {
+// A change of size is felt by the player (a medium impact), on growing and on shrinking back.
+void ScaleCar(Car* car, float scale) {
+    car->SetScale(scale);
+    if (car->IsPlayer()) {
+        if (auto* haptics = Vosk::FX::HapticManager::Instance()) haptics->HapticMediumImpact();
+    }
+}
+}  // namespace
 
 void SizeBonusEffect::Execute() {
     BonusEffect::Execute();
     if (m_car) {
-        m_car->SetScale(m_scale);
+        ScaleCar(m_car, m_scale);
         m_car->SetTrailEnabled(true);
     }
     Invoke(c_completeInvoke, m_duration, [this] { Complete(); });
@@ -15,7 +26,7 @@ void SizeBonusEffect::Complete() {
     if (IsCompleted()) return;
     CancelInvoke(c_completeInvoke);
     if (m_car) {
-        m_car->SetScale(1.0f);
+        ScaleCar(m_car, 1.0f);
         m_car->SetTrailEnabled(false);
     }
     BonusEffect::Complete();

@@ -151,12 +151,14 @@ int main(int argc, char** argv) {
 
     // The save lives in the data directory; without one the run still plays, in memory, and says so.
     std::unique_ptr<engine::Prefs> prefs;
+    std::filesystem::path dataDirectory;
     const std::filesystem::path requested = options.DataDir.value_or(std::filesystem::path());
     if (engine::UserDirs::ResolveDataDirectory(requested).empty()) {
         std::cerr << "derby: no HOME or XDG_DATA_HOME: nothing will be saved\n";
         prefs = std::make_unique<engine::Prefs>();
     } else if (auto dataDir = engine::UserDirs::DataDirectory(requested)) {
         prefs = std::make_unique<engine::Prefs>(*dataDir / engine::UserDirs::c_prefsFileName);
+        dataDirectory = *dataDir;
     } else {
         std::cerr << "derby: cannot use the data directory '" << engine::UserDirs::ResolveDataDirectory(requested).string()
                   << "'\n";
@@ -167,6 +169,7 @@ int main(int argc, char** argv) {
     worldOptions.Seed = options.Seed;
     worldOptions.Preferences = std::move(prefs);
     engine::World world(std::move(worldOptions));
+    world.GetApplication().DataDirectory = dataDirectory;
 
     GameSceneSettings settings;
     settings.SaveVersion = options.SaveVersion;

@@ -5,6 +5,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "vehicles/car.h"
+#include "vehicles/car_sound_engine.h"
 
 void BallBonusEffect::Execute() {
     BonusEffect::Execute();
@@ -18,6 +19,9 @@ void BallBonusEffect::Execute() {
             m_ball->Init(m_car);
         else
             engine::Log::Warning("[BallBonusEffect] The \"wrecking_ball\" template has no WreckingBall");
+    }
+    if (m_car) {
+        if (CarSoundEngine* sound = m_car->GetSoundEngine()) sound->PlayChains();
     }
     Invoke(c_completeInvoke, m_duration, [this] { Complete(); });
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/log.h"
 #include "fx/haptic_manager.h"
 #include "vehicles/car.h"
+#include "vehicles/car_sound_engine.h"
 
 void GunBonusEffect::Execute() {
     BonusEffect::Execute();
@@ -20,6 +21,9 @@ void GunBonusEffect::Execute() {
         }
     }
     Invoke(c_completeInvoke, m_duration, [this] { Complete(); });
+    if (m_car) {
+        if (CarSoundEngine* sound = m_car->GetSoundEngine()) sound->PlayReload();
+    }
     InvokeRepeating(c_fireInvoke, 0.0f, m_fireSpace, [this] { Fire(); });
 }
 
@@ -46,6 +50,7 @@ void GunBonusEffect::Fire() {
         bullet->Init(m_car->GetDirection(), m_car);
     }
 
+    if (CarSoundEngine* sound = m_car->GetSoundEngine()) sound->PlayBullet();
     if (m_car->IsPlayer()) {
         if (auto* haptics = Vosk::FX::HapticManager::Instance()) haptics->HapticLightImpact();
     }

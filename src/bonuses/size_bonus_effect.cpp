@@ -2,6 +2,7 @@
 
 #include "fx/haptic_manager.h"
 #include "vehicles/car.h"
+#include "vehicles/car_sound_engine.h"
 
 namespace {
 // A change of size is felt by the player (a medium impact), on growing and on shrinking back.
@@ -18,6 +19,7 @@ void SizeBonusEffect::Execute() {
     if (m_car) {
         ScaleCar(m_car, m_scale);
         m_car->SetTrailEnabled(true);
+        if (CarSoundEngine* sound = m_car->GetSoundEngine()) sound->PlaySizeUp();
     }
     Invoke(c_completeInvoke, m_duration, [this] { Complete(); });
 }

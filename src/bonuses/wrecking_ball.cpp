@@ -12,6 +12,7 @@
 #include "fx/haptic_manager.h"
 #include "game/cars_manager.h"
 #include "vehicles/car.h"
+#include "vehicles/car_sound_engine.h"
 
 WreckingBall::WreckingBall(const WreckingBall& other) : ComponentOf(other), m_damage(other.m_damage) {}
 
@@ -77,6 +78,9 @@ void WreckingBall::OnCollisionEnter(const engine::Collision& collision) {
         if (hit == owner) return;
         if (owner && owner->IsPlayer()) {
             if (auto* haptics = Vosk::FX::HapticManager::Instance()) haptics->HapticHeavyImpact();
+        }
+        if (owner) {
+            if (CarSoundEngine* sound = owner->GetSoundEngine()) sound->ApplyImpact(true);
         }
         const engine::Vector3 direction = m_rb ? m_rb->GetVelocity() / 10.0f : engine::Vector3(0.0f);
         hit->ApplyCollision(contact.Point, direction, m_damage, true, owner, true);

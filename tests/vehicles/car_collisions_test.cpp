@@ -5,6 +5,7 @@
 #include "engine/scene/layers.h"
 #include "fx/car_contact_particles.h"
 #include "game/progression_manager.h"
+#include "vehicles/car_breakable_part.h"
 #include "vehicles/car_collider.h"
 #include "vehicles/combat_fixture.h"
 
@@ -158,6 +159,48 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{"DeadAttackerDealsNothing", false, "dead", false, false, 0.0f},
                       HitCase{"WallDealsNothing", false, "none", false, false, 0.0f}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CarCollisionsTest, AHeadOnRamBetweenDrivenCarsWrecksTheFirstToResolveIt) {
+    Kills kills;
+    Listen(kills);
+    // Face to face 16 apart on the floor, both at full throttle: the contact handlers run inside the
+    // physics step and may explode a car and throw its pieces off from there.
+    Car* a = SpawnCombatCar("A", Vector3(0, 0, -8));
+    Car* b = SpawnCombatCar("B", Vector3(0, 0, 8));
+    StepFrame();
+    a->GetCarModel()->SetRotation(engine::Math::LookRotation(Math::Forward));
+    b->GetCarModel()->SetRotation(engine::Math::LookRotation(Math::Back));
+    for (Car* car : {a, b}) {
+        // Weak cars: the first contact breaks a zone (a computer car has no protection).
+        car->GetDamages()->SetMultiplier(2.5f);
+        car->StartGame();
+        PilotOf(car)->Speed = 1.0f;
+    }
+    float elapsed = 0.0f;
+    while (kills.Order.empty() && elapsed < 6.0f) {
+        StepFrame();
+        elapsed += 1.0f / 60.0f;
+    }
+    auto damaged = [](Car* car) {
+        for (CarDamagePoint* zone : car->GetDamages()->DamagePoints()) {
+            if (zone->Condition() < 1.0f) return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(kills.Order.empty()) << "no wreck after " << elapsed << " s";
+    // The first car to resolve the contact explodes; the other then meets a dead attacker, which
+    // pushes but deals nothing.
+    EXPECT_NE(a->Alive(), b->Alive());
+    Car* wreck = a->Alive() ? b : a;
+    Car* survivor = a->Alive() ? a : b;
+    EXPECT_TRUE(damaged(wreck));
+    EXPECT_FALSE(damaged(survivor));
+    EXPECT_EQ(kills.Order.size(), 1u);
+    for (CarBreakablePart* part : wreck->GetComponentsInChildren<CarBreakablePart>(true))
+        EXPECT_TRUE(part->m_broken);
+    StepSeconds(1.0f);  // the wreck goes on as a free box body
+    EXPECT_FALSE(wreck->ControlledBySphere());
+}
 
 TEST_F(CarCollisionsTest, AHitPushesTheCarAwayAndContinuedContactMakesNoSparks) {
     Car* victim = SpawnCombatCar("Victim", Vector3(0, 0, 0));

@@ -54,7 +54,7 @@ protected:
     double Now() { return World().GetTime().GameTime; }
     // Moves the crate onto the player's car, which takes it on the next physics step.
     void GiveCrateToPlayer(Bonus* crate) {
-        crate->GetTransform()->SetPosition(Cars().GetPlayerCar()->GetPosition());
+        crate->GetTransform()->SetPosition(Cars().GetPlayerCar()->GetPosition() + Vector3(0, 1, 0));
         for (int i = 0; i < 3 && !crate->IsTaken(); ++i)
             StepFrame();
     }
@@ -67,7 +67,8 @@ protected:
         return m_spawned > before ? Now() : -1.0;
     }
 
-    const std::vector<Vector3> m_spawnPoints = {{30, 0, 30}, {-30, 0, 30}};
+    // Markers one unit above the ground, as the arenas place them.
+    const std::vector<Vector3> m_spawnPoints = {{30, 1, 30}, {-30, 1, 30}};
     BonusManager* m_bonuses = nullptr;
     int m_spawned = 0;
     std::vector<std::string> m_taken;

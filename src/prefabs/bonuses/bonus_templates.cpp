@@ -28,9 +28,11 @@ namespace Math = engine::Math;
 
 namespace {
 
+// A crate's root sits on its arena's spawn marker, one unit above the ground.
+constexpr float c_markerHeight = 1.0f;
 constexpr float c_crateSize = 1.2f;
-constexpr float c_crateHeight = 1.5f;   // centre of the crate above the ground
-constexpr float c_pickupRadius = 1.6f;  // trigger sphere, centred at crate height
+constexpr float c_crateHeight = 0.7f;   // centre of the crate above the root, before bobbing (+-0.8)
+constexpr float c_pickupRadius = 1.8f;  // trigger sphere around the root: reaches the ground and a car's roof
 constexpr float c_haloRadius = 1.8f;
 
 struct CrateKind {
@@ -138,11 +140,10 @@ std::unique_ptr<GameObject> BuildCrate(const CrateKind& kind,
     bonus->m_offset = CratePictureOffset(kind.Id);
     auto* trigger = root->AddComponent<engine::SphereCollider>();
     trigger->SetRadius(c_pickupRadius);
-    trigger->SetCenter(Vector3(0.0f, c_crateHeight, 0.0f));
     trigger->SetIsTrigger(true);
 
     GameObject* halo = root->AddChild(Bonus::c_haloName);
-    halo->GetTransform()->SetLocalPosition(Vector3(0.0f, 0.05f, 0.0f));
+    halo->GetTransform()->SetLocalPosition(Vector3(0.0f, 0.05f - c_markerHeight, 0.0f));
     engine::MeshBuilder disc(std::string(kind.Name) + "Halo");
     disc.Disc(Math::Zero3, c_haloRadius, 24, true);
     AddMesh(*halo, disc.Build(),

@@ -3,8 +3,8 @@
 // ("bonus_heal", "bonus_size", "bonus_gun", "bonus_ball", "bonus_random"), the gun bullet
 // ("gun_bullet") and the wrecking ball ("wrecking_ball", whose template only is used).
 //
-//   <crate>          Bonus + trigger sphere (layer "Bonus")
-//     Halo           flat glowing disc on the ground, the kind's colour
+//   <crate>          Bonus + trigger sphere (layer "Bonus"); placed on a spawn marker 1 unit above ground
+//     Halo           flat glowing disc on the ground below, the kind's colour
 //     Content        the crate: box with material "BonusCrate" (the picture atlas; offset per kind)
 //   GunBullet        GunBullet + kinematic Rigidbody + trigger sphere (layer "Bullet")
 //     Trail          TrailRenderer

@@ -20,9 +20,11 @@
 #include "game/progression_manager.h"
 #include "input/input_manager.h"
 #include "input/virtual_stick.h"
+#include "prefabs/arenas/arena_templates.h"
 #include "prefabs/bonuses/bonus_templates.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
+#include "prefabs/particles/combat_scene.h"
 #include "prefabs/test_arena.h"
 
 namespace {
@@ -46,6 +48,7 @@ T* AddManager(engine::World& world, const std::string& name) {
 
 void RegisterTemplates(engine::World& world) {
     RegisterCarTemplates(world);
+    RegisterArenaTemplates(world);
     RegisterTestArena(world);
 }
 
@@ -123,10 +126,13 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
             if (settings.SaveVersion) save.m_saveVersion = *settings.SaveVersion;
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
+    // Crates, bullets and the wrecking ball are authored items of the pool, parked when it is created.
     scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool", [&](Vosk::Tools::Pool::Pool& pool) {
         const auto bonusItems = BuildBonusPoolItems(world);
         pool.m_pooledItems.insert(pool.m_pooledItems.end(), bonusItems.begin(), bonusItems.end());
     });
+    // Combat parts on the car templates, pooled wheels/sparks/scorch marks and the particle manager.
+    InstallCombat(world, *scene.Pool);
     AddManager<Vosk::Inventory::InventoryManager>(world, "InventoryManager");
     AddManager<ProgressionManager>(world, "ProgressionManager");
     scene.Levels = AddManager<LevelManager>(world, "LevelManager");

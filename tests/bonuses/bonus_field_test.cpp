@@ -10,8 +10,6 @@
 #include "bonuses/bonus_manager.h"
 #include "game/match_fixture.h"
 #include "pilots/ia_pilot.h"
-#include "prefabs/arenas/arena_templates.h"
-#include "prefabs/particles/combat_scene.h"
 
 namespace derby::test {
 namespace {
@@ -48,8 +46,6 @@ public:
 class BonusFieldTest : public MatchTest {};
 
 TEST_F(BonusFieldTest, ACarDrivingIntoTheCratesOfAShippedLevelTakesThem) {
-    RegisterArenaTemplates(World());
-    InstallCombat(World(), *m_scene.Pool);
     // The first shipped level on its arena, with every crate kind and short waits.
     auto level = std::make_shared<LevelData>(*LoadLevels("levels.json").front());
     level->OpponentsCount = 6;

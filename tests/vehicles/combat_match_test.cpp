@@ -19,7 +19,7 @@ class CombatMatchTest : public MatchTest {
 protected:
     void SetUp() override {
         MatchTest::SetUp();
-        m_particles = InstallCombat(World(), *m_scene.Pool);
+        m_particles = Vosk::FX::Particles::ParticleManager::Instance();  // installed with the game scene
         SetLevel(m_fieldSize, {"car_rally", "car_muscle", "car_van"});  // the player's car included
         EnterGame();
         Cars().StartGame();

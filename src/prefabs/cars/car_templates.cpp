@@ -1,5 +1,7 @@
 #include "prefabs/cars/car_templates.h"
 
+#include "pilots/car_sensor.h"
+
 #include <memory>
 #include <string_view>
 
@@ -93,6 +95,7 @@ void AddSensor(GameObject* parent, const char* name, const Vector3& center, cons
     auto* box = sensor->AddComponent<engine::BoxCollider>();
     box->SetSize(size);
     box->SetIsTrigger(true);
+    sensor->AddComponent<CarSensor>();
 }
 
 std::unique_ptr<GameObject> BuildCar(const CarTuning& t, const CarEngineSoundProfiles& sounds) {

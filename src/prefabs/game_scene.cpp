@@ -1,5 +1,7 @@
 #include "prefabs/game_scene.h"
 
+#include "prefabs/particles/combat_scene.h"
+
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -18,6 +20,7 @@
 #include "game/progression_manager.h"
 #include "input/input_manager.h"
 #include "input/virtual_stick.h"
+#include "prefabs/arenas/arena_templates.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
 #include "prefabs/screens/screens.h"
@@ -44,6 +47,7 @@ T* AddManager(engine::World& world, const std::string& name) {
 
 void RegisterTemplates(engine::World& world) {
     RegisterCarTemplates(world);
+    RegisterArenaTemplates(world);
     RegisterTestArena(world);
 }
 
@@ -122,6 +126,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
     scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool");
+    // Combat parts on the car templates, pooled wheels/sparks/scorch marks and the particle manager.
+    InstallCombat(world, *scene.Pool);
     AddManager<Vosk::Inventory::InventoryManager>(world, "InventoryManager");
     AddManager<ProgressionManager>(world, "ProgressionManager");
     scene.Levels = AddManager<LevelManager>(world, "LevelManager");

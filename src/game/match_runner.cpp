@@ -32,6 +32,9 @@ bool MatchRunner::InState(const char* state) const {
 void MatchRunner::Boot() {
     for (int i = 0; i < 10 && !InState("menu"); ++i)
         Step();
+    // The game manager's delayed start (music, analytics) and the managers' sync with the save.
+    m_world.StepSeconds(c_startUp, c_frameTime);
+    if (GameManager* game = GameManager::Instance()) game->WaitForAnalyticsSetup();
 }
 
 MatchReport MatchRunner::PlayMatch() {

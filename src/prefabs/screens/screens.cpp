@@ -3,6 +3,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "prefabs/screens/screen_builders.h"
 #include "ui/ui_manager.h"
 
 engine::GameObject* BuildUiCanvas(engine::World& world) {
@@ -18,6 +19,14 @@ ScreensScene BuildScreens(engine::World& world) {
     ScreensScene scene;
     scene.CanvasObject = BuildUiCanvas(world);
     scene.Canvas = scene.CanvasObject->GetComponent<engine::Canvas>();
+
+    engine::GameObject* canvas = scene.CanvasObject;
+    // Full screens first, overlays after: later siblings draw on top.
+    BuildMenuScreen(canvas);
+    BuildGarageScreen(canvas, BuildGarageSet(world));
+    BuildWalletScreen(canvas);
+    BuildMessageScreen(canvas);
+    BuildSettingsScreen(canvas);
 
     engine::GameObject* managerObject = world.CreateGameObject("UIManager");
     managerObject->SetActive(false);

@@ -5,6 +5,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 void ColorPicker::Init(const std::vector<engine::Color>& colors) {
     // Clear destroys at the end of the frame; detach the old swatches now so that the new row alone
@@ -24,6 +25,11 @@ void ColorPicker::Init(const std::vector<engine::Color>& colors) {
         swatch->SetName("Swatch" + std::to_string(i));
         swatch->SetActive(true);
         const engine::Color color = colors[i];
+        if (auto* rect = swatch->GetComponent<engine::RectTransform>()) {
+            const float offset =
+                (static_cast<float>(i) - 0.5f * static_cast<float>(colors.size() - 1)) * m_spacing;
+            rect->SetAnchoredPosition({offset, 0.0f});
+        }
         if (auto* image = swatch->GetComponent<engine::Image>()) image->SetColor(color);
         if (auto* button = swatch->GetComponent<engine::Button>()) {
             const int index = static_cast<int>(i);

@@ -25,6 +25,7 @@
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
 #include "prefabs/particles/combat_scene.h"
+#include "prefabs/screens/screens.h"
 #include "prefabs/test_arena.h"
 
 namespace {
@@ -156,6 +157,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
     scene.Cameras = BuildCameras(world);
     BuildLight(world);
     scene.Stick = BuildStick(world);
+    // The canvas, every screen and the view manager; it must hear the first state change.
+    BuildScreens(world);
     // Last: its start enters the first state, which every other manager must be able to hear.
     scene.Game = AddManager<GameManager>(world, "GameManager");
     return scene;

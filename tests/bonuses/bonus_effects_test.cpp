@@ -34,7 +34,8 @@ TEST_F(BonusEffectsTest, RepairAddsToEveryZoneAndEndsAtOnceWithAHapticOnlyForThe
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.player ? "player" : "computer");
-        Car* car = SpawnCombatCar("car" + std::to_string(n), Vector3(20.0f * n++, 0, -30), c.player);
+        Car* car = SpawnCombatCar("car" + std::to_string(n), Vector3(20.0f * n, 0, -30), c.player);
+        ++n;
         StepFrame();
         ReachCondition(car, "FrontL", 0.5f);
         ReachCondition(car, "BackR", 0.9f);

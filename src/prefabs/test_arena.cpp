@@ -92,14 +92,15 @@ std::unique_ptr<GameObject> BuildTestArena(const TestArenaLayout& layout) {
     }
 
     if (layout.WithRamp) {
-        // A 14-unit plank tilted 14 degrees about x, centred at z = -40: its low end (toward the centre, +z)
-        // lies on the floor, its high end (toward the rim) is 3.4 above it. Cars driving outward take off.
+        // A 30-unit plank tilted 12 degrees about x, centred at z = -65: its low end (toward the rim) lies on
+        // the floor, its high end (toward the centre) is 6.2 above it, higher than the cars' ground probe
+        // reaches. Cars driving from the rim toward the centre take off and land on the floor.
         GameObject* ramp = root->AddChild("Ramp");
         ramp->SetLayer(ground);
-        const float length = 14.0f, angle = 14.0f, width = 8.0f, plank = 0.5f;
+        const float length = 30.0f, angle = 12.0f, width = 8.0f, plank = 0.5f;
         float rise = std::sin(angle * Math::Deg2Rad) * length * 0.5f;
-        ramp->GetTransform()->SetLocalPosition(Vector3(0.0f, rise - plank * 0.5f, -40.0f));
-        ramp->GetTransform()->SetLocalRotation(Math::AngleAxis(angle, Math::Right));
+        ramp->GetTransform()->SetLocalPosition(Vector3(0.0f, rise - plank * 0.5f, -R * 0.65f));
+        ramp->GetTransform()->SetLocalRotation(Math::AngleAxis(-angle, Math::Right));
         auto* box = ramp->AddComponent<engine::BoxCollider>();
         box->SetSize(Vector3(width, plank, length));
         box->SetFriction(1.0f);

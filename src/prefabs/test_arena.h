@@ -3,7 +3,7 @@
 // (one box of 2R x 2R, top at y = 0, layer "Ground") under a disc of radius R = 100 centred on the world
 // origin, a low wall (layer "Wall") around the rim but for a gap of 40 degrees on the +x side where cars
 // drive off the floor's edge (at x = R straight along +x) and fall, and a ramp (layer "Ground") on the -z
-// side rising toward the rim (low end toward the centre).
+// side rising toward the centre (low end toward the rim).
 #include <memory>
 
 namespace engine {

@@ -12,6 +12,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 #include "pilots/pilot.h"
 
 // The damage model and the sound engine live in their own files; a car built without them drives as an
@@ -31,9 +32,6 @@ using engine::Transform;
 using engine::Vector3;
 using engine::Math::Clamp;
 namespace Math = engine::Math;
-
-engine::Event<const std::string&, const engine::Color&, bool> Car::OnCarKilled;
-engine::Event<> Car::OnPlayerKilledCar;
 
 namespace {
 // Length of the ground probe below the model, from 1 unit above it.
@@ -480,53 +478,4 @@ void Car::FixedUpdate() {
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Death and recovery
-
-void Car::Kill() {
-    if (m_rollingSphere) {
-        m_rollingSphere->SetVelocity(Math::Zero3);
-        m_rollingSphere->SetAngularVelocity(Math::Zero3);
-        m_rollingSphere->SetIsKinematic(true);
-    }
-    m_isAlive = false;
-    StopAcceleration();
-    GetGameObject()->SetActive(false);
-    SetTrailEnabled(false);
-    Pilot* pilot = GetPilot();
-    static const std::string c_noLogin;
-    OnCarKilled.Invoke(pilot ? pilot->Login() : c_noLogin, m_color, false);
-}
-
-void Car::Recover() {
-    if (!m_rollingSphere) return;
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(GetPosition() + Math::Up * 50.0f, Math::Down, 100.0f, m_groundMask, hit,
-                                  false))
-        return;
-
-    m_rollingSphere->SetVelocity(Math::Zero3);
-    m_rollingSphere->SetAngularVelocity(Math::Zero3);
-    Transform* sphere = m_rollingSphere->GetTransform();
-    sphere->SetLocalRotation(Math::Identity);
-    sphere->SetPosition(hit.Point + Math::Up * (sphere->GetLossyScale().y * 0.5f));
-
-    m_groundHug->SetLocalRotation(Math::Identity);
-    m_groundHug->SetLocalPosition(Math::Zero3);
-
-    m_carCollider->SetVelocity(Math::Zero3);
-    m_carCollider->SetAngularVelocity(Math::Zero3);
-    Transform* box = m_carCollider->GetTransform();
-    box->SetLocalPosition(Math::Zero3);
-    box->SetLocalRotation(Math::Identity);
-    m_carCollider->SetIsKinematic(true);
-    m_rollingSphere->SetIsKinematic(false);
-    m_rollingSphere->SetVelocity(Math::Zero3);
-    m_rollingSphere->SetAngularVelocity(Math::Zero3);
-
-    m_bodyTransform->SetLocalPosition(m_bodyPosition);
-    m_bodyTransform->SetLocalRotation(Math::Euler(m_bodyRotation));
-
-    m_canSwitchState = m_onGround = m_controlledBySphere = true;
-    UpdateControlMode();
-}
+// ApplyCollision, Explode, Kill and Recover live in car_collisions.cpp.

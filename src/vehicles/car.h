@@ -101,6 +101,7 @@ public:
     bool ControlledBySphere() const { return m_controlledBySphere; }
     // Commanded and applied values of this frame (speed in units/s, turn in degrees/s).
     float GetTargetSpeed() const { return m_targetSpeed; }
+    float GetTurningSpeed() const { return m_turningSpeed; }
     float GetCurrentSpeed() const { return m_currentSpeed; }
     float GetCurrentTurn() const { return m_currentTurn; }
     float GetMaxVelocity() const { return m_maxVelocity; }

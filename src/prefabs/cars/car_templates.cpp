@@ -31,6 +31,8 @@ const Quaternion c_modelInCar = Math::Euler(0.0f, -90.0f, 0.0f);
 // The wheels holder points its Z axis up, so that steering the front wheels about their local Z turns
 // them about the car's up axis.
 const Quaternion c_wheelsInCar = Math::FromToRotation(Math::Forward, Math::Up);
+// Gap between the ground and the bottom of the box body while the sphere carries the car.
+constexpr float c_boxClearance = 0.12f;
 
 int Layer(const char* name) {
     int layer = engine::LayerMask::NameToLayer(name);
@@ -115,12 +117,14 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t) {
     sphereBody->SetMaxAngularVelocity(t.MaxAngularVelocity);
     sphereBody->SetIsKinematic(true);
 
-    // Box body: its node sits on the ground under the car, the box rises from there.
+    // Box body: its node sits on the ground under the car and the box rises from a small clearance above
+    // it, so that while the sphere drives, the (kinematic) box does not rest on the floor and costs no
+    // floor contacts every step.
     GameObject* box = root->AddChild("CarCollider");
     box->SetLayer(carLayer);
     auto* boxCollider = box->AddComponent<engine::BoxCollider>();
     boxCollider->SetSize(size);
-    boxCollider->SetCenter(Vector3(0.0f, size.y * 0.5f, 0.0f));
+    boxCollider->SetCenter(Vector3(0.0f, c_boxClearance + size.y * 0.5f, 0.0f));
     boxCollider->SetFriction(t.BoxFriction);
     boxCollider->SetBounciness(t.BoxBounciness);
     auto* boxBody = box->AddComponent<engine::Rigidbody>();
@@ -219,11 +223,13 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t) {
     AddSensor(far, "SensorRight", Vector3(halfW + 2.5f, sy, halfL + 4.0f), Vector3(3.0f, sh, 8.0f),
               triggerLayer);
     GameObject* close = sensors->AddChild("SensorClose");
-    AddSensor(close, "SensorFront", Vector3(0.0f, sy, halfL + 1.25f), Vector3(size.x, sh, 2.5f),
+    // The close sensors keep a gap of 0.3 from the body, so that they never rub against the car's own
+    // trigger (which would cost a narrow-phase test every step).
+    AddSensor(close, "SensorFront", Vector3(0.0f, sy, halfL + 1.55f), Vector3(size.x, sh, 2.5f),
               triggerLayer);
-    AddSensor(close, "SensorLeft", Vector3(-halfW - 1.0f, sy, halfL * 0.5f), Vector3(2.0f, sh, halfL + 1.0f),
+    AddSensor(close, "SensorLeft", Vector3(-halfW - 1.3f, sy, halfL * 0.5f), Vector3(2.0f, sh, halfL + 1.0f),
               triggerLayer);
-    AddSensor(close, "SensorRight", Vector3(halfW + 1.0f, sy, halfL * 0.5f), Vector3(2.0f, sh, halfL + 1.0f),
+    AddSensor(close, "SensorRight", Vector3(halfW + 1.3f, sy, halfL * 0.5f), Vector3(2.0f, sh, halfL + 1.0f),
               triggerLayer);
 
     // The volume by which sensors and crates notice this car.

@@ -90,18 +90,18 @@ CarTuningTable DefaultCarTuning() {
     using V = engine::Vector3;
     CarTuningTable table;
     table.Cars = {
-        Make("car_rally", CarStyle::Rally, V(1.8f, 1.3f, 3.9f), 1200, 1.2f, 120, 2.2f, 70, 0.38f, 38, 2100,
+        Make("car_rally", CarStyle::Rally, V(1.8f, 1.3f, 3.9f), 1200, 1.2f, 120, 3.0f, 64, 0.38f, 38, 1500,
              0.075f, V(0.85f, 0.15f, 0.1f)),
-        Make("car_muscle", CarStyle::Muscle, V(2.0f, 1.2f, 4.7f), 1500, 1.3f, 150, 1.6f, 74, 0.42f, 44, 2300,
-             0.062f, V(0.1f, 0.25f, 0.75f)),
-        Make("car_pickup", CarStyle::Pickup, V(2.1f, 1.8f, 5.0f), 1900, 1.4f, 180, 1.9f, 54, 0.48f, 34, 1900,
-             0.062f, V(0.2f, 0.55f, 0.2f)),
-        Make("car_city", CarStyle::City, V(1.6f, 1.5f, 3.0f), 800, 1.0f, 90, 2.4f, 68, 0.32f, 31, 2000, 0.09f,
+        Make("car_muscle", CarStyle::Muscle, V(2.0f, 1.2f, 4.7f), 1500, 1.3f, 150, 2.4f, 68, 0.42f, 44, 1700,
+             0.06f, V(0.1f, 0.25f, 0.75f)),
+        Make("car_pickup", CarStyle::Pickup, V(2.1f, 1.8f, 5.0f), 1900, 1.4f, 180, 2.8f, 50, 0.48f, 34, 1400,
+             0.075f, V(0.2f, 0.55f, 0.2f)),
+        Make("car_city", CarStyle::City, V(1.6f, 1.5f, 3.0f), 800, 1.0f, 90, 3.4f, 64, 0.32f, 31, 1400, 0.1f,
              V(0.95f, 0.75f, 0.1f)),
-        Make("car_van", CarStyle::Van, V(2.1f, 2.2f, 5.2f), 2200, 1.4f, 200, 1.8f, 50, 0.45f, 32, 1700,
-             0.058f, V(0.9f, 0.9f, 0.9f)),
-        Make("car_monster", CarStyle::Monster, V(2.6f, 2.7f, 4.4f), 2600, 2.0f, 260, 2.0f, 36, 0.95f, 33,
-             1800, 0.066f, V(0.5f, 0.1f, 0.6f)),
+        Make("car_van", CarStyle::Van, V(2.1f, 2.2f, 5.2f), 2200, 1.4f, 200, 2.6f, 47, 0.45f, 32, 1300, 0.07f,
+             V(0.9f, 0.9f, 0.9f)),
+        Make("car_monster", CarStyle::Monster, V(2.6f, 2.7f, 4.4f), 2600, 2.0f, 260, 3.0f, 34, 0.95f, 33,
+             1400, 0.075f, V(0.5f, 0.1f, 0.6f)),
     };
     return table;
 }

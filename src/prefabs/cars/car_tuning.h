@@ -20,26 +20,26 @@ struct CarTuning {
     // Rolling sphere: diameter (its local scale; the collider radius is 0.5).
     float SphereDiameter = 1.2f;
     float SphereMass = 120.0f;  // kg
-    float SphereFriction = 2.0f;
+    float SphereFriction = 3.0f;
     float SphereDrag = 0.1f;
     float SphereAngularDrag = 0.5f;
-    float MaxAngularVelocity = 60.0f;  // rad/s: the rolling spin cap
+    float MaxAngularVelocity = 64.0f;  // rad/s: the rolling spin cap
     // Visual wheels.
     float WheelRadius = 0.38f;
     float WheelWidth = 0.3f;
     // Stats a template starts with (units/s, target speed, steering factor).
-    float MaxVelocity = 36.0f;
-    float Acceleration = 2000.0f;
-    float Steering = 0.07f;
+    float MaxVelocity = 38.0f;
+    float Acceleration = 1500.0f;
+    float Steering = 0.075f;
     // Body paint of a template before the cars manager colours it.
     engine::Vector3 DefaultColor{0.8f, 0.1f, 0.1f};
 };
 
 // Ranges the cars manager maps upgrade levels 0..5 onto (min at level 0, max at level 5).
 struct CarStatRanges {
-    float VelocityMin = 30.0f, VelocityMax = 42.0f;
-    float AccelerationMin = 1600.0f, AccelerationMax = 2400.0f;
-    float SteeringMin = 0.055f, SteeringMax = 0.085f;
+    float VelocityMin = 30.0f, VelocityMax = 44.0f;
+    float AccelerationMin = 1300.0f, AccelerationMax = 1800.0f;
+    float SteeringMin = 0.06f, SteeringMax = 0.1f;
     float DamageMultiplierMin = 0.005f, DamageMultiplierMax = 0.04f;
 };
 

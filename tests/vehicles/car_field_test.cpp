@@ -1,0 +1,93 @@
+// A full field of cars driving at once on the test arena for a minute of game time.
+#include <cmath>
+
+#include "engine/scene/random.h"
+#include "vehicles/car_fixture.h"
+
+namespace {
+
+using derby::test::CarTest;
+using engine::Vector3;
+namespace Math = engine::Math;
+
+// Full throttle; turns back toward the centre near the rim, otherwise swerves at random every second.
+class WanderPilot : public engine::ComponentOf<WanderPilot, Pilot> {
+public:
+    void Update() override {
+        if (!m_car || !m_car->IsPlaying() || !m_car->Alive()) return;
+        m_timer -= engine::Time::DeltaTime();
+        if (m_timer <= 0.0f) {
+            m_timer = 1.0f;
+            m_swerve = engine::Random::Range(-1.0f, 1.0f);
+        }
+        Vector3 p = m_car->GetPosition();
+        float steer = m_swerve;
+        if (Math::Magnitude(Vector3(p.x, 0, p.z)) > 70.0f) {
+            float angle = Math::SignedAngle(m_car->GetDirection(), -Vector3(p.x, 0, p.z), Math::Up);
+            steer = angle > 0.0f ? 1.0f : -1.0f;
+        }
+        m_car->SetSpeed(1.0f);
+        m_car->SetSteer(steer);
+    }
+
+private:
+    float m_timer = 0.0f;
+    float m_swerve = 0.0f;
+};
+
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+TEST_F(CarTest, TwentyCarsDriveForAMinuteAndStayFinite) {
+    SpawnArena();
+    std::vector<Car*> cars;
+    const auto& ids = CarTemplateIds();
+    for (int i = 0; i < 20; ++i) {
+        float a = 2.0f * Math::Pi * i / 20.0f - Math::Pi / 2.0f;
+        engine::GameObject* go = World().Instantiate(*World().GetTemplate(ids[i % ids.size()]));
+        go->GetTransform()->SetPosition(Vector3(60.0f * std::cos(a), 0.0f, 60.0f * std::sin(a)));
+        go->AddComponent<WanderPilot>();
+        Car* car = go->GetComponent<Car>();
+        car->Reset();
+        cars.push_back(car);
+    }
+    StepFrames(2);
+    for (Car* car : cars)
+        car->StartGame();
+
+    int airborneFrames = 0, checks = 0;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        StepFrame();
+        for (Car* car : cars) {
+            if (!car->Alive()) continue;
+            const Vector3 p = car->GetPosition();
+            ASSERT_TRUE(Finite(p) && Finite(car->GetVelocity()) &&
+                        Finite(car->GetCarCollider()->GetVelocity()))
+                << car->GetGameObject()->GetName() << " at frame " << frame;
+            const float speed = Math::Magnitude(
+                car->ControlledBySphere() ? car->GetVelocity() : car->GetCarCollider()->GetVelocity());
+            ASSERT_LT(speed, 3.0f * car->GetMaxVelocity()) << "no explosion of velocities, frame " << frame;
+            const bool overFloor = std::fabs(p.x) < 99.0f && std::fabs(p.z) < 99.0f;
+            if (overFloor && car->ControlledBySphere()) {
+                // Landings may press a sphere into the floor for a step; its centre never goes below it.
+                const float radius = car->GetRollingSphere()->GetTransform()->GetLossyScale().y * 0.5f;
+                ASSERT_GT(car->GetRollingSphere()->GetTransform()->GetPosition().y, radius * 0.5f)
+                    << "sphere sunk into the floor, frame " << frame;
+                ASSERT_GT(p.y, -0.5f) << "model below the floor, frame " << frame;
+                ++checks;
+            }
+            if (!car->ControlledBySphere()) ++airborneFrames;
+            // The cars manager removes cars that fell off; here they are simply killed the same way.
+            if (p.y < -100.0f) car->Kill();
+        }
+    }
+    int alive = 0;
+    for (Car* car : cars)
+        alive += car->Alive() ? 1 : 0;
+    EXPECT_GT(alive, 10) << "most cars keep driving inside the arena";
+    EXPECT_GT(checks, 20 * 60 * 30);
+    RecordProperty("airborne_car_frames", airborneFrames);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Combat inside the real game scene: cars built by the cars manager carry the damage model, and the
+// player's kills reach the cars manager's count.
+#include <gtest/gtest.h>
+
+#include "fx/car_skid.h"
+#include "fx/particle_manager.h"
+#include "game/arena.h"
+#include "game/match_fixture.h"
+#include "prefabs/particles/combat_pool_items.h"
+#include "prefabs/particles/combat_scene.h"
+#include "vehicles/car_breakable_part.h"
+#include "vehicles/car_damage_point.h"
+#include "vehicles/car_damages.h"
+
+namespace derby::test {
+namespace {
+
+class CombatMatchTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        m_particles = InstallCombat(World(), *m_scene.Pool);
+        SetLevel(4, {"car_rally", "car_muscle", "car_van"});  // four cars, the player's included
+        EnterGame();
+        Cars().StartGame();
+        StepFrame();
+    }
+    Vosk::FX::Particles::ParticleManager* m_particles = nullptr;
+};
+
+TEST_F(CombatMatchTest, EveryCarOfTheFieldIsEquipped) {
+    ASSERT_EQ(Cars().GetCars().size(), 4u);
+    for (Car* car : Cars().GetCars()) {
+        ASSERT_NE(car->GetDamages(), nullptr);
+        EXPECT_EQ(car->GetDamages()->DamagePoints().size(), 6u);
+        auto* skid = car->GetComponent<CarSkid>();
+        ASSERT_NE(skid, nullptr);
+        EXPECT_EQ(skid->GetController(), Cars().GetSkidMarks());
+    }
+    EXPECT_EQ(m_scene.Pool->CountPooled("car_part"), c_poolSparkAmount);
+    EXPECT_EQ(m_scene.Pool->CountPooled("car_wheel"), c_poolWheelAmount);
+    EXPECT_EQ(m_scene.Pool->CountPooled("explosion_projector"), c_poolScorchAmount);
+}
+
+TEST_F(CombatMatchTest, ThePlayersKillIsCountedAndAComputersIsNot) {
+    Car* player = Cars().GetPlayerCar();
+    const std::vector<Car*>& cars = Cars().GetCars();
+    Car* first = cars[1];
+    Car* second = cars[2];
+    auto shoot = [](Car* victim, Car* shooter) {
+        // A gun bullet's hit, as the gun calls it: at the bullet, along its flight, with its damage value.
+        const engine::Vector3 at =
+            victim->GetDamages()->DamagePoints().front()->GetTransform()->GetPosition();
+        for (int i = 0; i < 50 && victim->Alive(); ++i)
+            victim->ApplyCollision(at, victim->GetCarModel()->Right(), 0.05f, true, shooter, true);
+    };
+    std::vector<CarBreakablePart*> pieces = first->GetComponentsInChildren<CarBreakablePart>(true);
+    ASSERT_FALSE(pieces.empty());
+    shoot(first, player);
+    ASSERT_FALSE(first->Alive());
+    EXPECT_EQ(Cars().PlayerKills(), 1);
+    // Its pieces flew off into the arena, which keeps them when the wreck is cleaned up.
+    ASSERT_NE(m_scene.Levels->GetArena(), nullptr);
+    for (CarBreakablePart* piece : pieces) {
+        EXPECT_TRUE(piece->m_broken);
+        EXPECT_EQ(piece->GetTransform()->GetParent(), m_scene.Levels->GetArena()->GetTransform());
+    }
+    shoot(second, cars[3]);
+    ASSERT_FALSE(second->Alive());
+    EXPECT_EQ(Cars().PlayerKills(), 1);
+    // The scorch marks went under the level manager, which returns them to the pool on clean-up.
+    EXPECT_EQ(m_scene.Pool->CountPooled("explosion_projector"), c_poolScorchAmount - 2);
+    m_scene.Levels->Clean();
+    EXPECT_EQ(m_scene.Pool->CountPooled("explosion_projector"), c_poolScorchAmount);
+}
+
+}  // namespace
+}  // namespace derby::test

@@ -151,13 +151,13 @@ struct BareScene {
             bool Sensor;
         };
         const Volume volumes[] = {
-            {{0, 0.8f, 7.95f}, {0.9f, 0.8f, 5.0f}, true},
-            {{-3.4f, 0.8f, 5.95f}, {1.5f, 0.8f, 4.0f}, true},
-            {{3.4f, 0.8f, 5.95f}, {1.5f, 0.8f, 4.0f}, true},
-            {{0, 0.8f, 3.5f}, {0.9f, 0.8f, 1.25f}, true},
-            {{-2.2f, 0.8f, 0.98f}, {1.0f, 0.8f, 1.5f}, true},
-            {{2.2f, 0.8f, 0.98f}, {1.0f, 0.8f, 1.5f}, true},
-            {{0, 0.65f, 0}, {0.9f, 0.65f, 1.95f}, false},
+            {{0, 1.0f, 7.95f}, {0.9f, 0.8f, 5.0f}, true},
+            {{-3.4f, 1.0f, 5.95f}, {1.5f, 0.8f, 4.0f}, true},
+            {{3.4f, 1.0f, 5.95f}, {1.5f, 0.8f, 4.0f}, true},
+            {{0, 1.0f, 3.5f}, {0.9f, 0.8f, 1.25f}, true},
+            {{-2.2f, 1.0f, 0.98f}, {1.0f, 0.8f, 1.5f}, true},
+            {{2.2f, 1.0f, 0.98f}, {1.0f, 0.8f, 1.5f}, true},
+            {{0, 0.77f, 0}, {0.9f, 0.65f, 1.95f}, false},
         };
         for (const Volume& v : volumes) {
             Shapes.push_back(std::make_unique<btBoxShape>(v.Half));
@@ -199,7 +199,7 @@ struct BareScene {
     }
 };
 
-void BM_GameFrame(benchmark::State& state) {
+void BM_CarGameFrame(benchmark::State& state) {
     GameScene scene(static_cast<int>(state.range(0)));
     for (auto _ : state)
         scene.Frame();
@@ -211,10 +211,10 @@ void BM_GameFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GameFrame)->Arg(20)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarGameFrame)->Arg(20)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // Second argument: 1 with the cars' seven trigger volumes, 0 with spheres and boxes only.
-void BM_BareBulletStep(benchmark::State& state) {
+void BM_CarBareBulletStep(benchmark::State& state) {
     BareScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
         scene.Frame();
@@ -222,7 +222,7 @@ void BM_BareBulletStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BareBulletStep)
+BENCHMARK(BM_CarBareBulletStep)
     ->ArgsProduct({{20, 100, 200}, {0, 1}})
     ->ArgNames({"cars", "triggers"})
     ->Unit(benchmark::kMicrosecond);
@@ -231,7 +231,7 @@ BENCHMARK(BM_BareBulletStep)
 // argument: 0 compares the full game frame with spheres and boxes only; 1 compares it with the same
 // bodies plus the cars' trigger volumes; 2 compares a game frame whose cars have their sensors off
 // with spheres and boxes only.
-void BM_GameToBareRatio(benchmark::State& state) {
+void BM_CarGameToBareRatio(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int variant = static_cast<int>(state.range(1));
     GameScene game(count, variant != 2);
@@ -254,7 +254,7 @@ void BM_GameToBareRatio(benchmark::State& state) {
     state.counters["bare_us"] = bareSeconds / frames * 1e6;
     state.counters["ratio"] = bareSeconds > 0.0 ? gameSeconds / bareSeconds : 0.0;
 }
-BENCHMARK(BM_GameToBareRatio)
+BENCHMARK(BM_CarGameToBareRatio)
     ->ArgsProduct({{20, 100, 200}, {0, 1, 2}})
     ->ArgNames({"cars", "variant"})
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "prefabs/game_scene.h"
 
+#include "prefabs/particles/combat_scene.h"
+
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -18,8 +20,10 @@
 #include "game/progression_manager.h"
 #include "input/input_manager.h"
 #include "input/virtual_stick.h"
+#include "prefabs/arenas/arena_templates.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
+#include "prefabs/screens/screens.h"
 #include "prefabs/test_arena.h"
 
 namespace {
@@ -43,6 +47,7 @@ T* AddManager(engine::World& world, const std::string& name) {
 
 void RegisterTemplates(engine::World& world) {
     RegisterCarTemplates(world);
+    RegisterArenaTemplates(world);
     RegisterTestArena(world);
 }
 
@@ -121,6 +126,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
     scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool");
+    // Combat parts on the car templates, pooled wheels/sparks/scorch marks and the particle manager.
+    InstallCombat(world, *scene.Pool);
     AddManager<Vosk::Inventory::InventoryManager>(world, "InventoryManager");
     AddManager<ProgressionManager>(world, "ProgressionManager");
     scene.Levels = AddManager<LevelManager>(world, "LevelManager");
@@ -138,6 +145,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
     scene.Cameras = BuildCameras(world);
     BuildLight(world);
     scene.Stick = BuildStick(world);
+    // The canvas, every screen and the view manager; it must hear the first state change.
+    BuildScreens(world);
     // Last: its start enters the first state, which every other manager must be able to hear.
     scene.Game = AddManager<GameManager>(world, "GameManager");
     return scene;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/user_dirs.h"
 #include "engine/storage/prefs.h"
+#include "engine/storage/user_dirs.h"
 
 namespace {
 
@@ -75,9 +75,12 @@ protected:
     fs::path SaveFile() const { return DataDir() / engine::UserDirs::c_prefsFileName; }
     static void CopyValues(const engine::Prefs& from, engine::Prefs& to) {
         for (const auto& [key, value] : from.Values()) {
-            if (auto* i = std::get_if<int>(&value)) to.SetInt(key, *i);
-            else if (auto* f = std::get_if<float>(&value)) to.SetFloat(key, *f);
-            else to.SetString(key, std::get<std::string>(value));
+            if (auto* i = std::get_if<int>(&value))
+                to.SetInt(key, *i);
+            else if (auto* f = std::get_if<float>(&value))
+                to.SetFloat(key, *f);
+            else
+                to.SetString(key, std::get<std::string>(value));
         }
     }
     // An in-memory copy of the save (a file-backed store would write itself back when it goes).
@@ -168,15 +171,15 @@ TEST_F(ExecutableTest, DamagedSaveFallsBackToThePreviousVersion) {
     EXPECT_EQ(ReadSave().GetInt("HighScore", -1), 42);
 }
 
-TEST_F(ExecutableTest, PlainRunPlaysHeadlessAndSavesInTheUserDataDirectory) {
+TEST_F(ExecutableTest, HeadlessRunSavesInTheUserDataDirectory) {
     const fs::path xdg = m_dir / "xdg";
-    RunResult r = Run({}, {{"XDG_DATA_HOME", xdg.string()}, {"HOME", (m_dir / "home").string()}});
+    RunResult r = Run({"--headless"}, {{"XDG_DATA_HOME", xdg.string()}, {"HOME", (m_dir / "home").string()}});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_NE(r.Err.find("headless"), std::string::npos) << r.Err;
     EXPECT_EQ(nlohmann::json::parse(r.Out, nullptr, false)["frames"], 300);
     EXPECT_TRUE(fs::exists(xdg / "derby" / "prefs.json"));
     // A relative XDG_DATA_HOME is ignored in favour of ~/.local/share.
-    r = Run({"--frames", "1"}, {{"XDG_DATA_HOME", "relative"}, {"HOME", (m_dir / "home").string()}});
+    r = Run({"--headless", "--frames", "1"},
+            {{"XDG_DATA_HOME", "relative"}, {"HOME", (m_dir / "home").string()}});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_TRUE(fs::exists(m_dir / "home" / ".local" / "share" / "derby" / "prefs.json"));
 }
@@ -199,6 +202,12 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
         {"--seed", "4294967296"},
         {"--data-dir"},
         {"--save-version"},
+        {"--matches", "0"},
+        {"--matches", "3"},
+        {"--level", "0"},
+        {"--headless", "--quick-match"},
+        {"--headless", "--screenshot", "x.png"},
+        {"--screenshot"},
     };
     for (const auto& args : bad) {
         std::vector<std::string> full = args;
@@ -209,6 +218,21 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
         EXPECT_TRUE(r.Out.empty()) << r.Out;
     }
     EXPECT_FALSE(fs::exists(SaveFile())) << "a refused command line must not touch the save";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExecutableTest, ScreenshotWritesAPictureOfTheRequestedFrameWithoutADisplay) {
+    const fs::path shot = m_dir / "menu.png";
+    RunResult r = Run({"--screenshot", shot.string(), "--frames", "20", "--data-dir", DataDir().string()},
+                      {{"DISPLAY", ""}});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_TRUE(fs::exists(shot)) << r.Err;
+    const std::string png = ReadText(shot);
+    ASSERT_GT(png.size(), 1000u) << "a real picture, not an empty file";
+    EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
 }  // namespace

@@ -19,14 +19,37 @@ class CombatMatchTest : public MatchTest {
 protected:
     void SetUp() override {
         MatchTest::SetUp();
-        m_particles = InstallCombat(World(), *m_scene.Pool);
-        SetLevel(4, {"car_rally", "car_muscle", "car_van"});  // four cars, the player's included
+        m_particles = Vosk::FX::Particles::ParticleManager::Instance();  // installed with the game scene
+        SetLevel(m_fieldSize, {"car_rally", "car_muscle", "car_van"});  // the player's car included
         EnterGame();
         Cars().StartGame();
         StepFrame();
     }
+    int m_fieldSize = 4;
     Vosk::FX::Particles::ParticleManager* m_particles = nullptr;
 };
+
+class CombatFullFieldTest : public CombatMatchTest {
+protected:
+    CombatFullFieldTest() { m_fieldSize = 20; }
+    int DeadByFalling() const {
+        int n = 0;
+        for (Car* car : m_scene.Cars->GetCars())
+            n += !car->Alive() && !car->GetGameObject()->ActiveSelf() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(CombatFullFieldTest, ComputerPilotsWreckEachOtherInAFullField) {
+    int exploded = 0;
+    engine::EventSubscription<const std::string&, const engine::Color&, bool> killed(
+        Car::OnCarKilled, [&](const std::string&, const engine::Color&, bool e) { exploded += e ? 1 : 0; });
+    // The player's car stays still: the field fights it out (how soon is the content's tuning).
+    for (int i = 0; i < 60 * 60 && exploded == 0; ++i)
+        StepFrame();
+    EXPECT_GE(exploded, 1) << "no wreck after a minute of a 20-car match";
+    EXPECT_EQ(Cars().CarsAlive(), 20 - exploded - DeadByFalling());
+}
 
 TEST_F(CombatMatchTest, EveryCarOfTheFieldIsEquipped) {
     ASSERT_EQ(Cars().GetCars().size(), 4u);

@@ -215,7 +215,9 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t) {
     // Computer pilot's sensors, in the car's frame: far ones look ahead, close ones around the nose.
     GameObject* sensors = modelRoot->AddChild("Sensors");
     const int triggerLayer = Layer("Sensor");
-    const float sy = 0.8f, sh = 1.6f, halfL = size.z * 0.5f, halfW = size.x * 0.5f;
+    // Sensors float 0.2 above the ground (their boxes never overlap the floor's, which saves broad-phase
+    // work every step) and reach 1.8 up.
+    const float sy = 1.0f, sh = 1.6f, halfL = size.z * 0.5f, halfW = size.x * 0.5f;
     GameObject* far = sensors->AddChild("SensorFar");
     AddSensor(far, "SensorFront", Vector3(0.0f, sy, halfL + 6.0f), Vector3(size.x, sh, 10.0f), triggerLayer);
     AddSensor(far, "SensorLeft", Vector3(-halfW - 2.5f, sy, halfL + 4.0f), Vector3(3.0f, sh, 8.0f),
@@ -237,7 +239,7 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t) {
     carTrigger->SetLayer(Layer("CarTrigger"));
     auto* triggerBox = carTrigger->AddComponent<engine::BoxCollider>();
     triggerBox->SetSize(size);
-    triggerBox->SetCenter(Vector3(0.0f, size.y * 0.5f, 0.0f));
+    triggerBox->SetCenter(Vector3(0.0f, c_boxClearance + size.y * 0.5f, 0.0f));
     triggerBox->SetIsTrigger(true);
 
     GameObject* trail = modelRoot->AddChild("Trail");

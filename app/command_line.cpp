@@ -1,0 +1,131 @@
+#include "app/command_line.h"
+
+#include <climits>
+#include <iostream>
+#include <string_view>
+
+namespace derby::app {
+
+const char* const c_usage =
+    "usage: derby [options]\n"
+    "\n"
+    "Without --headless the game opens its window.\n"
+    "\n"
+    "  --headless          run without window or sound card\n"
+    "  --frames N          stop after N frames; headless, each frame is 1/60 s of game (default 300)\n"
+    "  --matches N         headless: play N whole rounds with the autopilot, one JSON line per match\n"
+    "  --level L           start from level L (1 or more; saved as the current level)\n"
+    "  --quick-match       window: go straight into a match, again and again\n"
+    "  --screenshot FILE   window: write frame N (--frames, default 1) as a PNG, then quit;\n"
+    "                      works without a display\n"
+    "  --fullscreen        window: start in fullscreen (F11 or Alt+Enter toggles)\n"
+    "  --seed S            seed of the game's random generator, 0..4294967295 (default 1)\n"
+    "  --data-dir DIR      directory of the save file (default $XDG_DATA_HOME/derby or "
+    "~/.local/share/derby)\n"
+    "  --help              print this help\n"
+    "\n"
+    "developer options:\n"
+    "  --save-version V    run as a build whose save version is V (a different version wipes the save)\n"
+    "\n"
+    "Headless with --frames, prints one JSON line: frames, game_time, state, seed, save_version.\n"
+    "With --matches, prints one JSON line per match: level, arena, cars, position, kills, match_time,\n"
+    "frames, decided, seed.\n";
+
+namespace {
+
+// Whole-string decimal in [0, max]; no sign, no blanks, no trailing characters.
+std::optional<long long> ParseCount(std::string_view text, long long max) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > max) return std::nullopt;
+    }
+    return value;
+}
+
+bool Fail(const std::string& message) {
+    std::cerr << "derby: " << message << "\nTry 'derby --help'.\n";
+    return false;
+}
+
+}  // namespace
+
+std::optional<Options> ParseCommandLine(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string_view(argv[++i]);
+        };
+        // A whole number option in [min, max]; `what` describes it in the error.
+        auto count = [&](long long min, long long max, const char* what, long long& out) {
+            auto text = value();
+            if (!text) return Fail(std::string(arg) + " needs a value");
+            auto number = ParseCount(*text, max);
+            if (!number || *number < min) {
+                return Fail(std::string(arg) + " expects " + what + " from " + std::to_string(min) + " to " +
+                            std::to_string(max) + ", got '" + std::string(*text) + "'");
+            }
+            out = *number;
+            return true;
+        };
+        auto text = [&](std::string& out) {
+            auto v = value();
+            if (!v || v->empty()) return Fail(std::string(arg) + " needs a value");
+            out = std::string(*v);
+            return true;
+        };
+        bool ok = true;
+        long long number = 0;
+        std::string word;
+        if (arg == "--help" || arg == "-h") {
+            options.Help = true;
+        } else if (arg == "--headless") {
+            options.Headless = true;
+        } else if (arg == "--quick-match") {
+            options.QuickMatch = true;
+        } else if (arg == "--fullscreen") {
+            options.Fullscreen = true;
+        } else if (arg == "--frames") {
+            ok = count(0, INT_MAX, "a whole number of frames", options.Frames);
+        } else if (arg == "--matches") {
+            ok = count(1, 100000, "a whole number of matches", options.Matches);
+        } else if (arg == "--level") {
+            ok = count(1, 1000000, "a level number", number);
+            options.Level = static_cast<int>(number);
+        } else if (arg == "--seed") {
+            ok = count(0, UINT32_MAX, "a whole number", number);
+            options.Seed = static_cast<uint32_t>(number);
+        } else if (arg == "--data-dir") {
+            ok = text(word);
+            options.DataDir = std::filesystem::path(word);
+        } else if (arg == "--save-version") {
+            ok = text(word);
+            options.SaveVersion = word;
+        } else if (arg == "--screenshot") {
+            ok = text(word);
+            options.Screenshot = std::filesystem::path(word);
+        } else {
+            ok = Fail("unknown option '" + std::string(arg) + "'");
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (options.Matches > 0 && options.Frames > 0) {
+        Fail("--frames and --matches cannot be combined");
+        return std::nullopt;
+    }
+    if (options.Headless && (options.Screenshot || options.QuickMatch || options.Fullscreen)) {
+        Fail("--screenshot, --quick-match and --fullscreen need the window (drop --headless)");
+        return std::nullopt;
+    }
+    if (!options.Headless && options.Matches > 0) {
+        Fail("--matches plays headless: add --headless");
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace derby::app

@@ -1,0 +1,29 @@
+#pragma once
+// The derby executable's options.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace derby::app {
+
+struct Options {
+    bool Headless = false;
+    long long Frames = 0;  // 0: not given
+    long long Matches = 0;
+    std::optional<int> Level;
+    uint32_t Seed = 1;
+    std::optional<std::filesystem::path> DataDir;
+    std::optional<std::string> SaveVersion;
+    std::optional<std::filesystem::path> Screenshot;
+    bool QuickMatch = false;
+    bool Fullscreen = false;
+    bool Help = false;
+};
+
+extern const char* const c_usage;
+
+// Parses argv; on a mistake prints it (with a pointer to --help) to stderr and returns nothing.
+std::optional<Options> ParseCommandLine(int argc, char** argv);
+
+}  // namespace derby::app

@@ -1,0 +1,27 @@
+#pragma once
+// Developer shortcut: plays round after round without going through the screens — garage (the equipped
+// car), match with the cameras on the player's car, results for a few seconds, and again.
+#include "engine/scene/component.h"
+#include "engine/scene/math.h"
+
+class QuickMatch : public engine::ComponentOf<QuickMatch> {
+public:
+    // Seconds from entering the match to its start (the length of the countdown).
+    float m_countdown = 7.0f;
+    // Seconds the results state is shown before the next round.
+    float m_resultsTime = 3.0f;
+
+    // Ground distance the player's car has covered while its matches ran (units).
+    float PlayerDistance() const { return m_playerDistance; }
+    int RoundsStarted() const { return m_rounds; }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Routine Rounds();
+    float m_playerDistance = 0.0f;
+    int m_rounds = 0;
+    bool m_hasLast = false;
+    engine::Vector3 m_last{0.0f};
+};

@@ -1,0 +1,33 @@
+#include "prefabs/screens/screens.h"
+
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "ui/ui_manager.h"
+
+engine::GameObject* BuildUiCanvas(engine::World& world) {
+    engine::GameObject* go = world.CreateGameObject(c_uiCanvasName);
+    go->AddComponent<engine::RectTransform>();
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    canvas->ReferenceResolution = {1080.0f, 1920.0f};
+    canvas->MatchWidthOrHeight = 0.5f;
+    return go;
+}
+
+ScreensScene BuildScreens(engine::World& world) {
+    ScreensScene scene;
+    scene.CanvasObject = BuildUiCanvas(world);
+    scene.Canvas = scene.CanvasObject->GetComponent<engine::Canvas>();
+
+    engine::GameObject* managerObject = world.CreateGameObject("UIManager");
+    managerObject->SetActive(false);
+    scene.Views = managerObject->AddComponent<Vosk::UI::UIManager>();
+    scene.Views->m_targetCanvas.Reset(scene.Canvas);
+    scene.Views->m_autolinkedViews = {{"menu", "menu"},
+                                      {"garage", "garage"},
+                                      {"game", "game"},
+                                      {"success", "success"},
+                                      {"failed", "failed"}};
+    managerObject->SetActive(true);
+    return scene;
+}

@@ -3,6 +3,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "prefabs/screens/match_screens.h"
 #include "ui/ui_manager.h"
 
 engine::GameObject* BuildUiCanvas(engine::World& world) {
@@ -18,6 +19,8 @@ ScreensScene BuildScreens(engine::World& world) {
     ScreensScene scene;
     scene.CanvasObject = BuildUiCanvas(world);
     scene.Canvas = scene.CanvasObject->GetComponent<engine::Canvas>();
+    // The match's screens (HUD, results) before the view manager, which collects the views it finds.
+    BuildMatchScreens(world, scene.CanvasObject);
 
     engine::GameObject* managerObject = world.CreateGameObject("UIManager");
     managerObject->SetActive(false);

@@ -42,10 +42,13 @@ void InGameView::Initialize() {
 
 void InGameView::Open(const Vosk::UI::ViewParameters& parameters) {
     DerbyView::Open(parameters);
-    CarsManager* cars = CarsManager::Instance();
-    Car* player = cars ? cars->GetPlayerCar() : nullptr;
-    if (!player) engine::Log::Warning("[InGameView] No player car to show");
-    if (m_damageState) m_damageState->Init(player ? player->GetDamages() : nullptr);
+    // Normally the field is built while the previous screen fades out; opened straight from a state
+    // change the game manager builds it just after, and the camera sequence binds it a frame later.
+    if (Car* player = PlayerCar()) {
+        if (m_damageState) m_damageState->Init(player->GetDamages());
+    } else if (m_damageState) {
+        m_damageState->Init(nullptr);
+    }
     if (m_countDown) m_countDown->Reset();
     if (m_pointers) m_pointers->Reset();
     if (m_logs) m_logs->Reset();
@@ -78,9 +81,19 @@ void InGameView::RemoveHandlers() {
     m_bonusSubscription.Reset();
 }
 
-engine::Routine InGameView::SetupCameras() {
+Car* InGameView::PlayerCar() {
     CarsManager* cars = CarsManager::Instance();
-    Car* player = cars ? cars->GetPlayerCar() : nullptr;
+    return cars ? cars->GetPlayerCar() : nullptr;
+}
+
+engine::Routine InGameView::SetupCameras() {
+    Car* player = PlayerCar();
+    if (!player) {
+        co_await engine::NextFrame();
+        player = PlayerCar();
+        if (!player) engine::Log::Warning("[InGameView] No player car to show");
+        if (player && m_damageState) m_damageState->Init(player->GetDamages());
+    }
     if (auto* pilot = player ? dynamic_cast<Player*>(player->GetPilot()) : nullptr) pilot->SetupCameras();
     Vosk::FX::CameraManager* cameras = Vosk::FX::CameraManager::Instance();
     engine::VirtualCamera* intro = cameras ? cameras->GetVirtualCamera("IntroCamera") : nullptr;

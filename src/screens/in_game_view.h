@@ -12,6 +12,7 @@
 #include "engine/scene/event.h"
 #include "ui/derby_view.h"
 
+class Car;
 class CarPointers;
 class CarsCounter;
 class CountDown;
@@ -65,6 +66,7 @@ private:
     void OnPlayerKilledCar();
     void OnCarKilled(const std::string& login, const engine::Color& color, bool exploded);
     void RemoveHandlers();
+    static Car* PlayerCar();
 
     DamageState* m_damageState = nullptr;
     CarsCounter* m_carsCounter = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/platform/openal_backend.h"
 #include "engine/platform/sdl_rumble.h"
 #include "engine/platform/window.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "engine/storage/user_dirs.h"
 #include "game/match_runner.h"
@@ -27,8 +28,9 @@ using derby::app::Options;
 constexpr float c_frameTime = 1.0f / 60.0f;
 constexpr long long c_defaultHeadlessFrames = 300;
 
-// The save file in the data directory; in memory (and said so) when there is no home at all.
-std::unique_ptr<engine::Prefs> OpenSave(const Options& options, bool& ok) {
+// The save file in the data directory (also returned, for the analytics outboxes); in memory (and said
+// so) when there is no home at all.
+std::unique_ptr<engine::Prefs> OpenSave(const Options& options, std::filesystem::path& dataDirectory, bool& ok) {
     ok = true;
     const std::filesystem::path requested = options.DataDir.value_or(std::filesystem::path());
     if (engine::UserDirs::ResolveDataDirectory(requested).empty()) {
@@ -36,6 +38,7 @@ std::unique_ptr<engine::Prefs> OpenSave(const Options& options, bool& ok) {
         return std::make_unique<engine::Prefs>();
     }
     if (auto dataDir = engine::UserDirs::DataDirectory(requested)) {
+        dataDirectory = *dataDir;
         return std::make_unique<engine::Prefs>(*dataDir / engine::UserDirs::c_prefsFileName);
     }
     std::cerr << "derby: cannot use the data directory '"
@@ -45,6 +48,7 @@ std::unique_ptr<engine::Prefs> OpenSave(const Options& options, bool& ok) {
 }
 
 int RunHeadless(engine::World& world, GameScene& scene, const Options& options) {
+    world.GetSystem<engine::RenderSystem>().SetDrawing(false);
     int exitCode = 0;
     if (options.Matches > 0) {
         MatchRunner runner(world, options.Seed);
@@ -132,11 +136,13 @@ int main(int argc, char** argv) {
     }
 
     bool saveOk = true;
+    std::filesystem::path dataDirectory;
     engine::WorldOptions worldOptions;
     worldOptions.Seed = options.Seed;
-    worldOptions.Preferences = OpenSave(options, saveOk);
+    worldOptions.Preferences = OpenSave(options, dataDirectory, saveOk);
     if (!saveOk) return 1;
     engine::World world(std::move(worldOptions));
+    world.GetApplication().DataDirectory = dataDirectory;
 
     GameSceneSettings settings;
     settings.SaveVersion = options.SaveVersion;

@@ -70,11 +70,11 @@ Light* RenderSystem::MainLight() const {
 }
 
 void RenderSystem::OnRenderStage() {
-    Gather();
+    if (m_drawing) Gather();
 }
 
 void RenderSystem::OnEndOfFrame() {
-    m_backend->Submit(m_list);
+    if (m_drawing) m_backend->Submit(m_list);
     m_list.ClearScreen();
 }
 

@@ -26,6 +26,10 @@ public:
 
     // The backend frames are submitted to (the null backend until one is set).
     void SetBackend(std::unique_ptr<RenderBackend> backend);
+    // With drawing off no render list is gathered or submitted: headless runs that no one watches skip
+    // the work (simulation — particles, trails — runs in the components and is unaffected).
+    void SetDrawing(bool drawing) { m_drawing = drawing; }
+    bool Drawing() const { return m_drawing; }
     RenderBackend& GetBackend() { return *m_backend; }
 
     // Ambient, fog and sky of this world.
@@ -87,6 +91,7 @@ private:
     Material m_defaultMaterial;
     Material m_defaultParticleMaterial;
     Material m_defaultStripMaterial;
+    bool m_drawing = true;
 };
 
 }  // namespace engine

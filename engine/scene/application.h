@@ -1,6 +1,7 @@
 #pragma once
 // Application-wide settings and services of the current World: screen size and safe area, target frame
 // rate, pause state, opening web addresses, and the immediate-mode text overlay.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct ApplicationState {
     // Opens an http(s) address with the desktop's opener; set by the platform. Headless: logged only.
     std::function<bool(const std::string&)> UrlOpener;
     std::vector<OverlayLabel> Overlay;  // cleared at the start of every overlay pass
+    // The user's data directory (save, analytics outboxes), set by the executable; empty: none, nothing
+    // beyond the preferences is written.
+    std::filesystem::path DataDirectory;
 };
 
 class Application {

@@ -283,6 +283,7 @@ void UiSystem::OnPointerStage() {
 }
 
 void UiSystem::OnRenderStage() {
+    if (!m_world.GetSystem<RenderSystem>().Drawing()) return;  // nobody looks: no batches
     Collect();  // entries hold plain pointers: always fresh for the draw
     m_mesh.Clear();
     for (const Entry& e : m_entries) {

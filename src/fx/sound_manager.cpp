@@ -6,6 +6,11 @@
 
 namespace Vosk::Sound {
 
+SoundBank& SharedSoundBank() {
+    static SoundBank bank;
+    return bank;
+}
+
 void SoundManager::Start() {
     std::optional<Core::IdList> ids = Core::IdList::Load("SoundIds");
     if (!ids) {

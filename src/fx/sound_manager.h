@@ -12,6 +12,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/scene/ref.h"
 #include "fx/sound_asset.h"
+#include "fx/sound_bank.h"
 
 namespace Vosk::Sound {
 
@@ -51,5 +52,8 @@ private:
     bool m_active = true;
     std::optional<Core::SoundIds> m_ids;
 };
+
+// The game's clips, synthesized once per process and shared by every world (clips are immutable).
+SoundBank& SharedSoundBank();
 
 }  // namespace Vosk::Sound

@@ -18,6 +18,7 @@
 #include "pilots/pilot_names.h"
 #include "pilots/player.h"
 #include "vehicles/car.h"
+#include "vehicles/car_sound_engine.h"
 
 using Vosk::Inventory::InventoryItemState;
 using Vosk::Inventory::InventoryManager;
@@ -258,25 +259,29 @@ void CarsManager::EndMatch() {
 
 void CarsManager::UpdateEngineEligibility() {
     Car* player = GetPlayerCar();
-    if (!player) return;
-    const engine::Vector3 playerPosition = player->GetPosition();
-    m_distances.clear();
-    m_engineEligible.assign(m_cars.size(), false);
-    for (size_t i = 0; i < m_cars.size(); ++i) {
-        Car* car = m_cars[i];
-        const bool isPlayer = car == player;
-        m_engineEligible[i] = isPlayer;
-        if (car->Alive() && !isPlayer) {
-            m_distances.push_back(
-                {static_cast<int>(i), engine::Math::SqrMagnitude(car->GetPosition() - playerPosition)});
+    if (player) {
+        const engine::Vector3 playerPosition = player->GetPosition();
+        m_distances.clear();
+        m_engineEligible.assign(m_cars.size(), false);
+        for (size_t i = 0; i < m_cars.size(); ++i) {
+            Car* car = m_cars[i];
+            const bool isPlayer = car == player;
+            m_engineEligible[i] = isPlayer;
+            if (car->Alive() && !isPlayer) {
+                m_distances.push_back(
+                    {static_cast<int>(i), engine::Math::SqrMagnitude(car->GetPosition() - playerPosition)});
+            }
         }
+        std::sort(m_distances.begin(), m_distances.end(),
+                  [](const PlayerDistance& a, const PlayerDistance& b) { return a.distance < b.distance; });
+        const size_t count = std::min(m_distances.size(), static_cast<size_t>(c_engineSounds));
+        for (size_t k = 0; k < count; ++k)
+            m_engineEligible[m_distances[k].index] = true;
     }
-    if (m_distances.empty()) return;
-    std::sort(m_distances.begin(), m_distances.end(),
-              [](const PlayerDistance& a, const PlayerDistance& b) { return a.distance < b.distance; });
-    const size_t count = std::min(m_distances.size(), static_cast<size_t>(c_engineSounds));
-    for (size_t k = 0; k < count; ++k)
-        m_engineEligible[m_distances[k].index] = true;
+    // The cars' sound engines follow the flags (kept from the last frame that had a player's car).
+    for (size_t i = 0; i < m_cars.size(); ++i) {
+        if (CarSoundEngine* sound = m_cars[i]->GetSoundEngine()) sound->SetEligibility(IsEngineEligible(i));
+    }
 }
 
 void CarsManager::OnPlayerKilledCar() {

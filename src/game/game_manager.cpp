@@ -1,7 +1,16 @@
 #include "game/game_manager.h"
 
+#include "analytics/analytics.h"
+#include "analytics/facebook_analytics_engine.h"
+#include "analytics/firebase_analytics_engine.h"
+#include "analytics/game_analytics_engine.h"
 #include "core/save_manager.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/input/input_state.h"
+#include "engine/scene/log.h"
+#include "engine/scene/world.h"
+#include "engine/sdk/analytics_settings.h"
+#include "fx/sound_manager.h"
 #include "game/cars_manager.h"
 #include "game/level_manager.h"
 #include "pilots/pilot_names.h"
@@ -14,13 +23,46 @@ void GameManager::Start() {
     BaseGameManager::Start();  // frame rate, subscription, then "menu" (its reaction runs inside)
     PilotNames::LoadNames("names");
     Invoke("DelayedStart", 0.1f, [this] { DelayedStart(); });
+    auto* save = Vosk::Core::SaveManager::Instance();
+    engine::AudioListener::SetVolume(save && !save->GetSoundEnabled() ? 0.0f : 1.0f);
 }
 
-void GameManager::DelayedStart() {}
+void GameManager::DelayedStart() {
+    if (auto* sounds = Vosk::Sound::SoundManager::Instance()) sounds->PlaySound("main-theme");
+    SetupAnalytics();
+}
+
+// The three services record to <data directory>/analytics/*.jsonl; without a data directory they are
+// not set up and reports go nowhere.
+void GameManager::SetupAnalytics() {
+    namespace Analytics = Tembril::Analytics;
+    engine::World* world = GetWorld();
+    const std::filesystem::path data = world->GetApplication().DataDirectory;
+    if (data.empty()) {
+        engine::Log::Info("[GameManager] No data directory: analytics reports are not recorded");
+        return;
+    }
+    const std::filesystem::path outbox = data / "analytics";
+    const auto settings = engine::sdk::AnalyticsSettings::Load(world->GetResources());
+    m_firebaseSdk = std::make_shared<engine::sdk::FirebaseSdk>(settings.Firebase, outbox);
+    Analytics::Analytics::Setup(
+        Analytics::Consent::Unknown,
+        {std::make_shared<Analytics::GameAnalytics::GameAnalyticsEngine>(
+             std::make_shared<engine::sdk::GameAnalyticsSdk>(settings.GameAnalytics, outbox)),
+         std::make_shared<Analytics::Facebook::FacebookAnalyticsEngine>(
+             false, std::make_shared<engine::sdk::FacebookSdk>(settings.Facebook, outbox)),
+         std::make_shared<Analytics::Firebase::FirebaseAnalyticsEngine>(m_firebaseSdk)});
+}
+
+void GameManager::WaitForAnalyticsSetup() {
+    if (m_firebaseSdk) m_firebaseSdk->WaitForPendingTasks();
+}
 
 void GameManager::OnStateChanged(const std::string& stateId) {
     LevelManager* levels = LevelManager::Instance();
     CarsManager* cars = CarsManager::Instance();
+    auto* sounds = Vosk::Sound::SoundManager::Instance();
+    auto* save = Vosk::Core::SaveManager::Instance();
     if (stateId == "menu") {
         if (levels) levels->Clean();
         if (cars) cars->Clean();
@@ -29,8 +71,14 @@ void GameManager::OnStateChanged(const std::string& stateId) {
         if (levels) levels->Clean();
         if (cars) cars->Clean();
     } else if (stateId == "game") {
+        if (sounds) sounds->StopSound("main-theme");
         if (levels) levels->Init();
         if (cars) cars->Init();
+        if (save) Tembril::Analytics::Analytics::LogLevelStart(save->GetLevel());
+    } else if (stateId == "success" || stateId == "failed") {
+        // A failed level is reported as failed, not as achieved.
+        if (save) Tembril::Analytics::Analytics::LogLevelEnd(save->GetLevel(), stateId == "success");
+        if (sounds) sounds->PlaySound("main-theme");
     }
 }
 
@@ -51,4 +99,6 @@ void GameManager::Update() {
     if (engine::Input::GetKeyDown(engine::Key::R)) ResetGame();
 }
 
-void GameManager::OnApplicationPause(bool) {}
+void GameManager::OnApplicationPause(bool paused) {
+    if (!paused) Tembril::Analytics::Analytics::OnResume();
+}

@@ -2,9 +2,14 @@
 // The game's top-level manager: starts the application, reacts to every state by building or tearing
 // down the level and the field of cars, starts a match when the countdown ends, leaves the results for
 // the menu, and handles the reset key and the return from the background.
+#include <memory>
 #include <string>
 
 #include "core/base_game_manager.h"
+
+namespace engine::sdk {
+class FirebaseSdk;
+}
 
 class GameManager : public engine::ComponentOf<GameManager, Vosk::Core::BaseGameManager> {
 public:
@@ -18,6 +23,10 @@ public:
     // While in "game": back to "menu".
     void ResetGame();
 
+    // Blocks until the analytics services set up at the delayed start are ready to take reports (the
+    // Firebase check runs on its own thread); headless runs call it so that no report races it.
+    void WaitForAnalyticsSetup();
+
     void Update() override;
     void OnApplicationPause(bool paused) override;
 
@@ -27,4 +36,7 @@ protected:
 
 private:
     void DelayedStart();
+    void SetupAnalytics();
+
+    std::shared_ptr<engine::sdk::FirebaseSdk> m_firebaseSdk;
 };

@@ -88,6 +88,9 @@ bool MatchRunner::StepUntil(Done&& done, float seconds) {
 void MatchRunner::Boot() {
     for (int i = 0; i < 10 && !InState("menu"); ++i)
         Step();
+    // The game manager's delayed start (music, analytics) and the managers' sync with the save.
+    m_world.StepSeconds(c_startUp, c_frameTime);
+    if (GameManager* game = GameManager::Instance()) game->WaitForAnalyticsSetup();
 }
 
 bool MatchRunner::Collect() {

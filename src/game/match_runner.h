@@ -44,7 +44,10 @@ public:
     static constexpr float c_timeLimit = 300.0f;
 
     MatchRunner(engine::World& world, uint32_t seed);
-    // Steps until the game manager has entered its first state.
+    // Game seconds of start-up stepped by Boot after the first state.
+    static constexpr float c_startUp = 0.25f;
+    // Steps until the game manager has entered its first state and through its delayed start-up, then
+    // waits for the analytics services to be ready.
     void Boot();
     MatchReport PlayMatch();
 

@@ -1,5 +1,7 @@
 #include "pilots/autopilot.h"
 
+#include <algorithm>
+
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
 #include "game/level_manager.h"
@@ -8,7 +10,8 @@
 
 void Autopilot::Poll(engine::InputState& state, float) {
     engine::World* world = engine::World::Current();
-    VirtualStick* stick = world->FindObjectOfType<VirtualStick>();
+    if (!m_stick) m_stick.Reset(world->FindObjectOfType<VirtualStick>());
+    VirtualStick* stick = m_stick.Get();
     CarsManager* cars = CarsManager::Instance();
     Car* player = cars ? cars->GetPlayerCar() : nullptr;
     m_pressing = false;
@@ -17,19 +20,40 @@ void Autopilot::Poll(engine::InputState& state, float) {
         return;
     }
     const engine::Vector3 position = player->GetPosition();
-    engine::Vector3 goal(0.0f);
-    float distance = 0.0f;
-    if (Car* target = cars->GetClosestCar(player, distance)) goal = target->GetPosition();
-
     const LevelManager* levels = LevelManager::Instance();
     const float radius = levels && levels->GetArena() ? levels->GetArena()->Radius() : 100.0f;
-    const engine::Vector2 flat(position.x, position.z);
-    if (engine::Math::Magnitude(flat) > radius * m_rimFraction) goal = engine::Vector3(0.0f);
+    const auto fromCentre = [](const engine::Vector3& p) {
+        return engine::Math::Magnitude(engine::Vector2(p.x, p.z));
+    };
+
+    // Ram the closest car where it will be (its velocity over the time to close the gap, at most 1 s);
+    // near the rim, stop following a car that is even farther out and come back toward the centre.
+    engine::Vector3 goal(0.0f);
+    float distance = 0.0f;
+    if (Car* target = cars->GetClosestCar(player, distance)) {
+        const float speed = std::max(engine::Math::Magnitude(player->GetVelocity()), 5.0f);
+        const float lead = std::min(distance / speed, 1.0f);
+        goal = target->GetPosition() + target->GetVelocity() * lead;
+        const bool atRim = fromCentre(position) > radius * m_rimFraction;
+        if (atRim && fromCentre(goal) > fromCentre(position) + m_rimMargin) goal = engine::Vector3(0.0f);
+    }
 
     engine::Vector3 direction = goal - position;
     direction.y = 0.0f;
     direction = engine::Math::Normalized(direction);
-    if (direction == engine::Vector3(0.0f)) direction = player->GetDirection();
+    engine::Vector3 heading = player->GetDirection();
+    heading.y = 0.0f;
+    heading = engine::Math::Normalized(heading);
+    if (direction == engine::Vector3(0.0f)) direction = heading;
+    // A car turns on a circle whose size does not depend on its speed, so a target close beside it can
+    // be circled for ever: drive on straight for a moment to come back at it from farther out.
+    const double now = world->GetTime().GameTime;
+    if (now < m_extendUntil) {
+        direction = heading;
+    } else if (distance < m_closeDistance && engine::Math::Angle(heading, direction) > m_besideAngle) {
+        m_extendUntil = now + m_extendTime;
+        direction = heading;
+    }
     // The stick reads screen right as world +x and screen up as world +z.
     const engine::Vector3 base = stick->GetTransform()->GetPosition();
     const float reach = stick->m_maxAmplitude;

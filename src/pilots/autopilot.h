@@ -1,17 +1,29 @@
 #pragma once
 // Plays the player's car in headless runs through the real on-screen stick: every frame it presses the
 // pointer at the point of the stick that points toward the closest opponent, turning back toward the
-// centre when the car nears the rim.
+// centre rather than following a car over the rim.
 #include "engine/input/input_state.h"
+#include "engine/scene/ref.h"
+
+class VirtualStick;
 
 class Autopilot : public engine::InputSource {
 public:
-    // Beyond this fraction of the arena radius the car heads back toward the centre.
-    float m_rimFraction = 0.75f;
+    // Beyond this fraction of the arena radius the car does not chase a car that is farther out than
+    // itself by more than m_rimMargin units; it heads back toward the centre instead.
+    float m_rimFraction = 0.9f;
+    float m_rimMargin = 6.0f;
+    // A target nearer than this and more than m_besideAngle degrees off the heading is beside the car:
+    // it drives straight on for m_extendTime seconds before turning back at it.
+    float m_closeDistance = 25.0f;
+    float m_besideAngle = 75.0f;
+    float m_extendTime = 1.2f;
 
     void Poll(engine::InputState& state, float unscaledDeltaTime) override;
     bool Pressing() const { return m_pressing; }
 
 private:
     bool m_pressing = false;
+    double m_extendUntil = 0.0;
+    engine::Ref<VirtualStick> m_stick;  // looked up once, again if it goes
 };

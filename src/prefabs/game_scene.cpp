@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "fx/camera_manager.h"
 #include "fx/haptic_manager.h"
+#include "fx/sound_manager.h"
 #include "game/cars_manager.h"
 #include "game/game_manager.h"
 #include "game/inventory_manager.h"
@@ -129,6 +130,11 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
         cars.m_damageMultiplierRange = {ranges.DamageMultiplierMin, ranges.DamageMultiplierMax};
     });
     AddManager<Vosk::FX::HapticManager>(world, "HapticManager");
+    // Every clip is synthesized now, so that none is built during play.
+    Vosk::Sound::SharedSoundBank().BuildAll();
+    AddManager<Vosk::Sound::SoundManager>(world, "SoundManager", [&](Vosk::Sound::SoundManager& sounds) {
+        sounds.m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(world.GetResources());
+    });
     AddManager<Vosk::Inputs::InputManager>(world, "InputManager");
     scene.Cameras = BuildCameras(world);
     BuildLight(world);

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +235,72 @@ TEST_F(ExecutableTest, ScreenshotWritesAPictureOfTheRequestedFrameWithoutADispla
     const std::string png = ReadText(shot);
     ASSERT_GT(png.size(), 1000u) << "a real picture, not an empty file";
     EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// The analytics outbox lines of `kind` "event" in <data>/analytics/<file>.
+std::vector<nlohmann::json> OutboxEvents(const fs::path& file) {
+    std::vector<nlohmann::json> events;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_TRUE(j.is_object()) << line;
+        if (j.is_object() && j["kind"] == "event") events.push_back(j);
+    }
+    return events;
+}
+
+TEST_F(ExecutableTest, EveryMatchReportsItsLevelStartAndEndToEachAnalyticsService) {
+    RunResult r = Run({"--headless", "--matches", "3", "--level", "7", "--data-dir", DataDir().string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    // The level of each match, as the save store held it when the match began.
+    std::vector<int> levels;
+    std::istringstream out(r.Out);
+    for (std::string line; std::getline(out, line);)
+        levels.push_back(nlohmann::json::parse(line)["level"].get<int>());
+    ASSERT_EQ(levels.size(), 3u) << r.Out;
+    EXPECT_EQ(levels[0], 7);
+
+    struct Service {
+        const char* file;
+        std::function<std::optional<bool>(const nlohmann::json&)> isStart;  // nothing: not a level event
+        std::function<int(const nlohmann::json&)> level;
+    };
+    auto name = [](const nlohmann::json& e) { return e["name"].get<std::string>(); };
+    const Service services[] = {
+        {"facebook.jsonl",
+         [&](const nlohmann::json& e) -> std::optional<bool> {
+             if (name(e) == "level_start") return true;
+             if (name(e) == "fb_mobile_level_achieved") return false;
+             return std::nullopt;
+         },
+         [](const nlohmann::json& e) { return e["parameters"]["fb_level"].get<int>(); }},
+        {"firebase.jsonl",
+         [&](const nlohmann::json& e) -> std::optional<bool> {
+             if (name(e) == "level_start") return true;
+             if (name(e) == "level_end") return false;
+             return std::nullopt;
+         },
+         [](const nlohmann::json& e) { return std::stoi(e["parameters"]["level_name"].get<std::string>()); }},
+        {"gameanalytics.jsonl",
+         [&](const nlohmann::json& e) -> std::optional<bool> {
+             if (name(e) != "progression") return std::nullopt;
+             return e["status"] == "Start";
+         },
+         [](const nlohmann::json& e) { return std::stoi(e["progression01"].get<std::string>()); }},
+    };
+    for (const Service& s : services) {
+        SCOPED_TRACE(s.file);
+        std::vector<int> starts, ends;
+        for (const nlohmann::json& e : OutboxEvents(DataDir() / "analytics" / s.file)) {
+            std::optional<bool> start = s.isStart(e);
+            ASSERT_TRUE(start.has_value()) << e.dump();
+            // Starts and ends alternate: every match is started, then ended.
+            EXPECT_EQ(*start, starts.size() == ends.size()) << e.dump();
+            (*start ? starts : ends).push_back(s.level(e));
+        }
+        EXPECT_EQ(starts, levels);
+        EXPECT_EQ(ends, levels);
+    }
 }
 
 }  // namespace

@@ -61,18 +61,18 @@ TEST_F(SoundManagerTest, AThirdRequestWithBothVoicesBusyIsDroppedUntilOneEnds) {
     SoundManager* manager = Make();
     engine::AudioSource* first = manager->PlaySound("bip1");
     StepSeconds(0.2f);
-    engine::AudioSource* second = manager->PlaySound("bip1", 0.5f, 1.5f);
+    engine::AudioSource* second = manager->PlaySound("bip1", 0.5f, 0.5f);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_FLOAT_EQ(second->GetVolume(), 0.25f);  // asset volume × factor
-    EXPECT_FLOAT_EQ(second->GetPitch(), 1.5f);
+    EXPECT_FLOAT_EQ(second->GetPitch(), 0.5f);
 
     EXPECT_EQ(manager->PlaySound("bip1"), nullptr);
     EXPECT_TRUE(first->IsPlaying());  // nothing playing was cut
     EXPECT_TRUE(second->IsPlaying());
 
-    StepSeconds(0.4f);  // the first (0.5 s clip) has ended, the second not yet
+    StepSeconds(0.4f);  // the first (0.5 s clip) has ended; the second, at half speed, not yet
     EXPECT_FALSE(first->IsPlaying());
     EXPECT_TRUE(second->IsPlaying());
     EXPECT_EQ(manager->PlaySound("bip1"), first);

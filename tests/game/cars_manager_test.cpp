@@ -7,6 +7,7 @@
 #include "game/match_fixture.h"
 #include "pilots/ia_pilot.h"
 #include "pilots/player.h"
+#include "vehicles/car_sound_engine.h"
 
 namespace {
 
@@ -82,8 +83,14 @@ TEST_F(MatchTest, EnginesOfThePlayerAndTheFourNearestLivingOpponentsAreEligible)
     StepFrame();
     auto eligible = [&] {
         std::vector<size_t> result;
-        for (size_t i = 0; i < cars.size(); ++i)
+        for (size_t i = 0; i < cars.size(); ++i) {
             if (Cars().IsEngineEligible(i)) result.push_back(i);
+            // Each car's sound engine is told the same.
+            EXPECT_NE(cars[i]->GetSoundEngine(), nullptr);
+            if (cars[i]->GetSoundEngine()) {
+                EXPECT_EQ(cars[i]->GetSoundEngine()->IsEligible(), Cars().IsEngineEligible(i)) << i;
+            }
+        }
         return result;
     };
     // On the circle the nearest to the player (index 0) are its neighbours 1, 10, then 2, 9.

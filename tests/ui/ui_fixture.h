@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "support/test_world.h"
 #include "ui/derby_view.h"
 #include "ui/ui_manager.h"
@@ -23,6 +24,7 @@ protected:
         engine::WorldOptions options;
         options.ContentDir = std::move(contentDir);
         m_world = std::make_unique<engine::World>(std::move(options));
+        m_script = nullptr;
         auto& app = World().GetApplication();
         app.ScreenWidth = 540;
         app.ScreenHeight = 960;
@@ -59,11 +61,24 @@ protected:
         return manager;
     }
 
+    // Presses and releases the pointer at the centre of `target`'s screen rectangle (two frames), as a
+    // player's tap on the real button would.
+    void ClickOn(engine::GameObject* target) {
+        ASSERT_NE(target, nullptr);
+        World().GetSystem<engine::UiSystem>().UpdateLayout();
+        const engine::Rect r = target->GetComponent<engine::RectTransform>()->GetWorldRect();
+        const engine::Vector2 centre{r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f};
+        if (!m_script) m_script = &ScriptInput(engine::ScriptedInput::Clock::Frames);
+        m_script->Tap(m_script->Now() + 1, centre);
+        StepFrames(3);
+    }
+
     static float Alpha(const Vosk::UI::UIView* view) {
         return view->GetComponent<engine::CanvasGroup>()->Alpha;
     }
     static bool Active(const Vosk::UI::UIView* view) { return view->GetGameObject()->ActiveSelf(); }
 
+    engine::ScriptedInput* m_script = nullptr;
     Vosk::Core::StateManager* m_states = nullptr;
     engine::GameObject* m_canvasObject = nullptr;
 };

@@ -14,9 +14,11 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "fx/sound_manager.h"
 #include "pilots/tap_to_recover.h"
 #include "prefabs/cars/car_meshes.h"
 #include "vehicles/car.h"
+#include "vehicles/car_sound_engine.h"
 
 using engine::GameObject;
 using engine::Quaternion;
@@ -93,7 +95,7 @@ void AddSensor(GameObject* parent, const char* name, const Vector3& center, cons
     box->SetIsTrigger(true);
 }
 
-std::unique_ptr<GameObject> BuildCar(const CarTuning& t) {
+std::unique_ptr<GameObject> BuildCar(const CarTuning& t, const CarEngineSoundProfiles& sounds) {
     const CarMaterials& mat = GetCarMaterials();
     CarMeshes meshes = BuildCarMeshes(t);
     const Vector3 size = t.BodySize;
@@ -262,6 +264,7 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t) {
         source->SetMinDistance(5.0f);
         source->SetMaxDistance(80.0f);
     }
+    sound->AddComponent<CarSoundEngine>()->m_soundProfile = sounds.ForCar(t.Id);
 
     root->AddChild("LookDummy")->GetTransform()->SetLocalPosition(Vector3(0.0f, meshes.BodyTop * 0.5f, 0.0f));
 
@@ -284,10 +287,12 @@ void RegisterCarTemplates(engine::World& world) {
     world.MakeCurrent();
     world.GetSystem<engine::PhysicsSystem>();
     CarTuningTable tuning = LoadCarTuning();
+    const CarEngineSoundProfiles sounds =
+        CarEngineSoundProfiles::Load(world.GetResources(), Vosk::Sound::SharedSoundBank());
     for (const std::string& id : CarTemplateIds()) {
         const CarTuning* t = tuning.Find(id);
         if (!t) continue;
-        world.RegisterTemplate(id, BuildCar(*t));
+        world.RegisterTemplate(id, BuildCar(*t, sounds));
     }
     if (previous && previous != &world) previous->MakeCurrent();
 }

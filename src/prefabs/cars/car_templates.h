@@ -18,6 +18,7 @@
 //                                 trigger boxes (layer "Sensor")
 //         CarTrigger              trigger box of the body's size (layer "CarTrigger"), seen by sensors and
 //         crates Trail                   TrailRenderer Sound/EngineSource, Sound/DriftSource  AudioSource
+//         Sound                   CarSoundEngine (profile from content data "engine_sounds.json")
 //     LookDummy
 #include <string>
 #include <vector>

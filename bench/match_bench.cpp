@@ -1,0 +1,65 @@
+// Whole headless matches of the real game (scene, 20 cars, computer pilots, combat, the autopilot on the
+// player's stick): wall time per match and speed as a multiple of real time, and the live objects and
+// pooled objects left after each round (they must come back to their value after the first round).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "core/pool/pool.h"
+#include "core/save_manager.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/log.h"
+#include "engine/scene/world.h"
+#include "game/match_runner.h"
+#include "prefabs/game_scene.h"
+
+namespace {
+
+// Level 16: twenty cars on the pit arena.
+constexpr int c_twentyCarLevel = 16;
+
+size_t PooledCount(Vosk::Tools::Pool::Pool& pool) {
+    size_t count = 0;
+    if (!pool.Ids()) return 0;
+    for (const std::string& id : pool.Ids()->Ids) count += static_cast<size_t>(pool.CountPooled(id));
+    return count;
+}
+
+void BM_HeadlessMatch20Cars(benchmark::State& state) {
+    engine::Log::SetEchoLevel(engine::LogLevel::Error);
+    engine::World world;
+    GameScene scene = BuildGameScene(world);
+    world.GetSystem<engine::RenderSystem>().SetDrawing(false);  // as the headless game runs
+    MatchRunner runner(world, 1);
+    runner.Boot();
+    double gameSeconds = 0.0, wallSeconds = 0.0;
+    long long rounds = 0, decided = 0, cars = 0;
+    size_t objectsAfterFirst = 0, pooledAfterFirst = 0;
+    for (auto _ : state) {
+        scene.Save->ForceLevel(c_twentyCarLevel);
+        const auto begin = std::chrono::steady_clock::now();
+        const MatchReport report = runner.PlayMatch();
+        const auto end = std::chrono::steady_clock::now();
+        wallSeconds += std::chrono::duration<double>(end - begin).count();
+        // The countdown is game time too.
+        gameSeconds += report.MatchTime + MatchRunner::c_countdown;
+        decided += report.Decided ? 1 : 0;
+        cars = report.Cars;
+        if (++rounds == 1) {
+            objectsAfterFirst = world.CountObjects();
+            pooledAfterFirst = PooledCount(*scene.Pool);
+        }
+    }
+    state.counters["cars"] = static_cast<double>(cars);
+    state.counters["decided_share"] = rounds ? static_cast<double>(decided) / rounds : 0.0;
+    state.counters["game_s_per_match"] = rounds ? gameSeconds / rounds : 0.0;
+    state.counters["wall_s_per_match"] = rounds ? wallSeconds / rounds : 0.0;
+    state.counters["x_real_time"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+    state.counters["objects_after_first"] = static_cast<double>(objectsAfterFirst);
+    state.counters["objects_after_last"] = static_cast<double>(world.CountObjects());
+    state.counters["pooled_after_first"] = static_cast<double>(pooledAfterFirst);
+    state.counters["pooled_after_last"] = static_cast<double>(PooledCount(*scene.Pool));
+}
+BENCHMARK(BM_HeadlessMatch20Cars)->Iterations(10)->Unit(benchmark::kSecond);
+
+}  // namespace

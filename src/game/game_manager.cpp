@@ -4,6 +4,7 @@
 #include "analytics/facebook_analytics_engine.h"
 #include "analytics/firebase_analytics_engine.h"
 #include "analytics/game_analytics_engine.h"
+#include "bonuses/bonus_manager.h"
 #include "core/save_manager.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/input/input_state.h"
@@ -61,19 +62,24 @@ void GameManager::WaitForAnalyticsSetup() {
 void GameManager::OnStateChanged(const std::string& stateId) {
     LevelManager* levels = LevelManager::Instance();
     CarsManager* cars = CarsManager::Instance();
+    BonusManager* bonuses = BonusManager::Instance();
     auto* sounds = Vosk::Sound::SoundManager::Instance();
     auto* save = Vosk::Core::SaveManager::Instance();
     if (stateId == "menu") {
         if (levels) levels->Clean();
         if (cars) cars->Clean();
+        if (bonuses) bonuses->Clean();
         if (levels) levels->Init();
+        if (bonuses) bonuses->Init();
     } else if (stateId == "garage") {
         if (levels) levels->Clean();
         if (cars) cars->Clean();
+        if (bonuses) bonuses->Clean();
     } else if (stateId == "game") {
         if (sounds) sounds->StopSound("main-theme");
         if (levels) levels->Init();
         if (cars) cars->Init();
+        if (bonuses) bonuses->Init();
         if (save) Tembril::Analytics::Analytics::LogLevelStart(save->GetLevel());
     } else if (stateId == "success" || stateId == "failed") {
         // A failed level is reported as failed, not as achieved.
@@ -84,6 +90,7 @@ void GameManager::OnStateChanged(const std::string& stateId) {
 
 void GameManager::StartGame() {
     if (CarsManager* cars = CarsManager::Instance()) cars->StartGame();
+    if (BonusManager* bonuses = BonusManager::Instance()) bonuses->StartGame();
 }
 
 void GameManager::CompleteLevel(bool) {

@@ -2,6 +2,7 @@
 
 #include "prefabs/particles/combat_scene.h"
 
+#include "bonuses/bonus_manager.h"
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -22,6 +23,7 @@
 #include "input/input_manager.h"
 #include "input/virtual_stick.h"
 #include "prefabs/arenas/arena_templates.h"
+#include "prefabs/bonuses/bonus_templates.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
 #include "prefabs/screens/screens.h"
@@ -114,7 +116,10 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
             if (settings.SaveVersion) save.m_saveVersion = *settings.SaveVersion;
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
-    scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool");
+    scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool", [&](Vosk::Tools::Pool::Pool& pool) {
+        const auto bonusItems = BuildBonusPoolItems(world);
+        pool.m_pooledItems.insert(pool.m_pooledItems.end(), bonusItems.begin(), bonusItems.end());
+    });
     // Combat parts on the car templates, pooled wheels/sparks/scorch marks and the particle manager.
     InstallCombat(world, *scene.Pool);
     AddManager<Vosk::Inventory::InventoryManager>(world, "InventoryManager");
@@ -129,6 +134,7 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
         cars.m_steeringRange = {ranges.SteeringMin, ranges.SteeringMax};
         cars.m_damageMultiplierRange = {ranges.DamageMultiplierMin, ranges.DamageMultiplierMax};
     });
+    AddManager<BonusManager>(world, "BonusManager");
     AddManager<Vosk::FX::HapticManager>(world, "HapticManager");
     // Every clip is synthesized now, so that none is built during play.
     Vosk::Sound::SharedSoundBank().BuildAll();

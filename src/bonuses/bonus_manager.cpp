@@ -1,0 +1,141 @@
+#include "bonuses/bonus_manager.h"
+
+#include <array>
+
+#include "bonuses/ball_bonus_effect.h"
+#include "bonuses/bonus.h"
+#include "bonuses/bonus_effect.h"
+#include "bonuses/bonus_spawn.h"
+#include "bonuses/gun_bonus_effect.h"
+#include "bonuses/heal_bonus_effect.h"
+#include "bonuses/size_bonus_effect.h"
+#include "core/pool/pool.h"
+#include "core/utils/transform_utils.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/log.h"
+#include "engine/scene/random.h"
+#include "game/arena.h"
+#include "game/level_manager.h"
+#include "vehicles/car.h"
+
+void BonusManager::Init() {
+    Clean();
+    m_availableBonusses.clear();
+    m_spawns.clear();
+    LevelManager* levels = LevelManager::Instance();
+    if (!levels) {
+        engine::Log::Warning("[BonusManager] No LevelManager in the scene; no bonus will spawn");
+        return;
+    }
+    if (const LevelManager::LevelPtr level = levels->GetLevel()) {
+        m_availableBonusses = level->Bonusses;
+        m_spawnInterval = level->SpawnInterval;
+        m_firstSpawn = level->FirstSpawnDelay;
+    }
+    if (::Arena* arena = levels->GetArena()) {
+        for (BonusSpawn* spawn : arena->GetGameObject()->GetComponentsInChildren<BonusSpawn>())
+            m_spawns.emplace_back(spawn);
+    }
+}
+
+void BonusManager::StartGame() {
+    CancelInvoke(c_spawnInvoke);
+    Invoke(c_spawnInvoke, m_firstSpawn, [this] { SpawnBonus(); });
+}
+
+void BonusManager::Clean() {
+    CancelInvoke(c_spawnInvoke);
+    const auto pooled = GetComponentsInChildren<Vosk::Tools::Pool::Poolable>();
+    if (pooled.empty()) return;
+    Vosk::Tools::Pool::Pool* pool = Vosk::Tools::Pool::Pool::Instance();
+    if (!pool) engine::Log::Warning("[BonusManager] No Pool in the scene; pooled objects are destroyed");
+    for (Vosk::Tools::Pool::Poolable* object : pooled) {
+        if (pool)
+            pool->PoolObject(object);
+        else
+            engine::Destroy(object->GetGameObject());
+    }
+}
+
+std::vector<BonusSpawn*> BonusManager::GetSpawns() const {
+    std::vector<BonusSpawn*> alive;
+    for (const auto& spawn : m_spawns) {
+        if (BonusSpawn* s = spawn.Get()) alive.push_back(s);
+    }
+    return alive;
+}
+
+bool BonusManager::IsSpawnPending() const {
+    return IsInvoking(c_spawnInvoke);
+}
+
+void BonusManager::SpawnBonus() {
+    if (m_availableBonusses.empty()) {
+        engine::Log::Warning("[BonusManager] The level lists no bonus; no crate is placed");
+        return;
+    }
+    const std::string id = m_availableBonusses[static_cast<size_t>(
+        engine::Random::Range(0, static_cast<int>(m_availableBonusses.size())))];
+    const std::vector<BonusSpawn*> spawns = GetSpawns();
+    if (spawns.empty()) return;
+    BonusSpawn* spawn =
+        spawns[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(spawns.size())))];
+
+    Vosk::Tools::Pool::Pool* pool = Vosk::Tools::Pool::Pool::Instance();
+    if (!pool) {
+        engine::Log::Warning("[BonusManager] No Pool in the scene; no crate is placed");
+        return;
+    }
+    Vosk::Tools::Pool::Poolable* pooled = pool->GetObject(id);
+    if (!pooled) return;
+    auto* crate = dynamic_cast<Bonus*>(pooled);
+    if (!crate) {
+        engine::Log::Warning("[BonusManager] The pool's \"" + id + "\" is not a bonus crate");
+        pool->PoolObject(pooled);
+        return;
+    }
+    engine::Transform* t = crate->GetTransform();
+    t->SetParent(GetTransform(), false);
+    Vosk::Core::TransformUtils::Reset(t);
+    t->SetPosition(spawn->GetTransform()->GetPosition());
+    OnBonusSpawned.Invoke();
+}
+
+void BonusManager::SpawnNext() {
+    CancelInvoke(c_spawnInvoke);
+    Invoke(c_spawnInvoke, m_spawnInterval.Value(), [this] { SpawnBonus(); });
+}
+
+void BonusManager::TakeBonus(Car* carTarget, const std::string& bonusId) {
+    if (!carTarget) {
+        engine::Log::Warning("[BonusManager] TakeBonus without a car: " + bonusId);
+        return;
+    }
+    // One effect at a time: a new pickup ends the running one early.
+    if (BonusEffect* running = BonusEffect::ActiveOn(carTarget)) running->Complete();
+
+    engine::GameObject* go = carTarget->GetGameObject();
+    BonusEffect* effect = nullptr;
+    if (bonusId == BonusIds::Heal) {
+        effect = go->AddComponent<HealBonusEffect>();
+    } else if (bonusId == BonusIds::Size) {
+        effect = go->AddComponent<SizeBonusEffect>();
+    } else if (bonusId == BonusIds::Gun) {
+        effect = go->AddComponent<GunBonusEffect>();
+    } else if (bonusId == BonusIds::Ball) {
+        effect = go->AddComponent<BallBonusEffect>();
+    } else if (bonusId == BonusIds::Random) {
+        static constexpr std::array<const char*, 4> c_drawable = {BonusIds::Heal, BonusIds::Size,
+                                                                  BonusIds::Gun, BonusIds::Ball};
+        TakeBonus(carTarget, c_drawable[static_cast<size_t>(engine::Random::Range(0, 4))]);
+        return;
+    } else {
+        engine::Log::Warning("BONUS EFFECT " + bonusId + " NOT REGISTERED");
+    }
+
+    SpawnNext();
+
+    if (!effect) return;
+    if (carTarget->IsPlayer()) OnBonusTaken.Invoke(bonusId);
+    effect->Execute();
+}

@@ -33,6 +33,8 @@ class RunnerInput;
 class MatchRunner {
 public:
     static constexpr float c_frameTime = 1.0f / 60.0f;
+    // Game seconds of the HUD's countdown, from its start to the match start.
+    static constexpr float c_countdown = 7.0f;
     // Game seconds the HUD may take from entering "game" to starting the match (about 7.7 s of intro and
     // countdown after its fade-in) before the round is given up.
     static constexpr float c_startLimit = 20.0f;

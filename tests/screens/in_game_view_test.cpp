@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "../game/match_fixture.h"
+#include "bonuses/bonus_manager.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "input/virtual_stick.h"
@@ -201,6 +202,30 @@ TEST_F(InGameViewTest, TheDamageDisplayFollowsThePlayersCarAndRebindsForTheNextM
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(display->GetDamages(), next->GetDamages());
     EXPECT_EQ(zoneColour("FrontL"), display->m_green);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InGameViewTest, ABonusTakenByThePlayerShowsItsRewardTextUntilTheHudCloses) {
+    EnterGame();
+    RunToStart();
+    BonusManager* bonuses = BonusManager::Instance();
+    ASSERT_NE(bonuses, nullptr);
+    bonuses->TakeBonus(Cars().GetPlayerCar(), BonusIds::Heal);
+    RewardTextIngame* reward = Hud()->GetRewardText();
+    EXPECT_TRUE(reward->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(reward->GetLabel()->GetText(), "REPAIR");
+    EXPECT_EQ(reward->GetLabel()->GetColor(), Hud()->m_colorHeal);
+
+    // Once the HUD has closed its handlers are gone: kills no longer reach the feed.
+    m_scene.States->ChangeState("menu");
+    StepSeconds(1.0f);
+    EXPECT_FALSE(Hud()->IsOpened());
+    const size_t lines = Hud()->GetLogs()->GetLines().size();
+    Car::OnCarKilled.Invoke("Ghost", engine::Color(1, 1, 1), true);
+    EXPECT_EQ(Hud()->GetLogs()->GetLines().size(), lines);
 }
 
 }  // namespace

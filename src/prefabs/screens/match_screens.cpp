@@ -13,10 +13,10 @@ namespace {
 
 // The view component goes on before activation so that its creation hook sees every child.
 template <typename View>
-View* FinishView(engine::GameObject* go, const char* id) {
+View* FinishView(engine::GameObject* go, const char* id, bool hasWallet) {
     auto* view = go->AddComponent<View>();
     view->m_viewId = id;
-    view->m_hasWallet = false;
+    view->m_hasWallet = hasWallet;
     return view;
 }
 
@@ -28,7 +28,7 @@ MatchScreens BuildMatchScreens(engine::World& world, engine::GameObject* canvas)
 
     engine::GameObject* hud = ScreenBuild::MakeViewObject(canvas, "InGameView");
     BuildHudWidgets(world, hud);
-    screens.Hud = FinishView<InGameView>(hud, "game");
+    screens.Hud = FinishView<InGameView>(hud, "game", false);
     // The car colours carry the kill feed; the reward texts use the HUD's own bold set.
     screens.Hud->m_colorKill = engine::Color(1.0f, 0.25f, 0.20f, 1.0f);
     screens.Hud->m_colorBonus = engine::Color(1.0f, 0.82f, 0.10f, 1.0f);
@@ -38,7 +38,8 @@ MatchScreens BuildMatchScreens(engine::World& world, engine::GameObject* canvas)
 
     engine::GameObject* success = ScreenBuild::MakeViewObject(canvas, "SuccessView");
     BuildSuccessWidgets(success);
-    screens.Success = FinishView<SuccessView>(success, "success");
+    // The wallet stays up on the results so the collected coins land in it.
+    screens.Success = FinishView<SuccessView>(success, "success", true);
     screens.Success->m_firstColor = engine::Color(0.22f, 0.90f, 0.35f, 1.0f);
     screens.Success->m_firstColorBack = engine::Color(0.08f, 0.45f, 0.16f, 1.0f);
     screens.Success->m_lastColor = engine::Color(0.95f, 0.22f, 0.20f, 1.0f);
@@ -47,7 +48,7 @@ MatchScreens BuildMatchScreens(engine::World& world, engine::GameObject* canvas)
 
     engine::GameObject* failed = ScreenBuild::MakeViewObject(canvas, "FailedView");
     BuildFailedWidgets(failed);
-    screens.Failed = FinishView<FailedView>(failed, "failed");
+    screens.Failed = FinishView<FailedView>(failed, "failed", false);
     failed->SetActive(true);
     return screens;
 }

@@ -1,6 +1,7 @@
 #include "ui/pop_up.h"
 
 #include "engine/anim/animator.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 
 namespace Vosk::UI {
@@ -22,6 +23,10 @@ void PopUp::StartUp() {
     m_animator.Reset(GetComponent<engine::Animator>());
     m_title.Reset(ChildLabel(GetTransform(), "Title"));
     m_content.Reset(ChildLabel(GetTransform(), "Text"));
+    if (engine::Transform* close = GetTransform()->Find("CloseButton")) {
+        if (auto* button = close->GetGameObject()->GetComponent<engine::Button>())
+            button->OnClick.Add([this] { OnCloseButtonCliked(); });
+    }
 }
 
 void PopUp::SetTitle(const std::string& title) {

@@ -1,7 +1,7 @@
 #pragma once
 // An animated pop-up panel: plays "appearPopUp" / "disappearPopUp" on the animator of its object and
 // reports open/close at once (the events do not wait for the animation). Optional labels "Title" and
-// "Text" carry its title and message.
+// "Text" carry its title and message; a button "CloseButton" closes it.
 #include <string>
 
 #include "engine/scene/component.h"

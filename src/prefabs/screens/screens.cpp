@@ -4,6 +4,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "prefabs/screens/match_screens.h"
+#include "prefabs/screens/screen_builders.h"
 #include "ui/ui_manager.h"
 
 engine::GameObject* BuildUiCanvas(engine::World& world) {
@@ -19,8 +20,15 @@ ScreensScene BuildScreens(engine::World& world) {
     ScreensScene scene;
     scene.CanvasObject = BuildUiCanvas(world);
     scene.Canvas = scene.CanvasObject->GetComponent<engine::Canvas>();
-    // The match's screens (HUD, results) before the view manager, which collects the views it finds.
-    BuildMatchScreens(world, scene.CanvasObject);
+
+    engine::GameObject* canvas = scene.CanvasObject;
+    // Full screens first, overlays after: later siblings draw on top.
+    BuildMenuScreen(canvas);
+    BuildGarageScreen(canvas, BuildGarageSet(world));
+    BuildMatchScreens(world, canvas);  // HUD and results
+    BuildWalletScreen(canvas);
+    BuildMessageScreen(canvas);
+    BuildSettingsScreen(canvas);
 
     engine::GameObject* managerObject = world.CreateGameObject("UIManager");
     managerObject->SetActive(false);

@@ -27,6 +27,12 @@ protected:
     InGameView* Hud() { return World().FindObjectOfType<InGameView>(true); }
     double Now() { return World().GetTime().GameTime; }
     std::string CountText() { return Hud()->GetCountDown()->GetLabel()->GetText(); }
+    // Enters "game" and steps until the HUD has opened (the garage screen fades out first).
+    void OpenHud() {
+        EnterGame();
+        for (int i = 0; i < 300 && !(Hud() && Hud()->IsOpened()); ++i)
+            StepFrame();
+    }
     // Steps until the match has started (at most 12 s).
     void RunToStart() {
         for (int i = 0; i < 720 && !Cars().InGame(); ++i)
@@ -43,7 +49,7 @@ protected:
 };
 
 TEST_F(InGameViewTest, TheCountdownStartsTheMatchSevenSecondsInAndTheStickShowsAfterThree) {
-    EnterGame();
+    OpenHud();
     const double opened = Now();
     ASSERT_NE(Hud(), nullptr);
     ASSERT_TRUE(Hud()->IsOpened());
@@ -175,7 +181,7 @@ TEST(DamageStateColour, ZoneConditionThresholds) {
 }
 
 TEST_F(InGameViewTest, TheDamageDisplayFollowsThePlayersCarAndRebindsForTheNextMatch) {
-    EnterGame();
+    OpenHud();
     DamageState* display = Hud()->GetDamageState();
     Car* player = Cars().GetPlayerCar();
     ASSERT_EQ(display->GetDamages(), player->GetDamages());

@@ -93,24 +93,25 @@ void MatchRunner::Boot() {
     if (GameManager* game = GameManager::Instance()) game->WaitForAnalyticsSetup();
 }
 
-bool MatchRunner::Collect() {
-    engine::GameObject* go = m_world.Find(c_collectButton);
+bool MatchRunner::TapButton(const char* path, const char* nextState) {
+    engine::GameObject* go = m_world.Find(path);
     auto* rect = go ? go->GetComponent<engine::RectTransform>() : nullptr;
     auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
     if (!rect || !button) {
-        engine::Log::Error(std::string("[MatchRunner] Collect button not found : ") + c_collectButton);
+        engine::Log::Error(std::string("[MatchRunner] Button not found : ") + path);
         return false;
     }
-    // The results fade in on real time; the button takes the pointer once the fade is over.
+    // Screens fade in on real time; a button takes the pointer once its screen is fully open.
     if (!StepUntil([button] { return button->IsInteractable(); }, c_resultsLimit)) {
-        engine::Log::Error("[MatchRunner] The collect button never became usable");
+        engine::Log::Error(std::string("[MatchRunner] Button never became usable : ") + path);
         return false;
     }
     m_world.GetSystem<engine::UiSystem>().UpdateLayout();
     const engine::Rect r = rect->GetWorldRect();
     m_input->Tap({r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f});
-    if (!StepUntil([this] { return InState("menu"); }, c_resultsLimit)) {
-        engine::Log::Error("[MatchRunner] The collect button did not lead back to the menu");
+    if (!StepUntil([this, nextState] { return InState(nextState); }, c_resultsLimit)) {
+        engine::Log::Error(std::string("[MatchRunner] Button did not lead to \"") + nextState +
+                           "\" : " + path);
         return false;
     }
     return true;
@@ -128,11 +129,17 @@ MatchReport MatchRunner::PlayMatch() {
         engine::Log::Error("[MatchRunner] The game scene lacks its managers");
         return report;
     }
-    states->ChangeState("garage");
-    Step();
-    progression->EquipCar(progression->GetEquipedCar());
     const int coinsBefore = inventory->GetCurrency(ProgressionManager::c_coinCurrency);
-    states->ChangeState("game");
+    // Through the screens by pointer: the menu's launch button, then the garage's play button (which
+    // equips the car shown). Without those screens the states are entered directly.
+    if (!TapButton(c_launchButton, "garage")) {
+        states->ChangeState("garage");
+        Step();
+    }
+    if (!TapButton(c_playButton, "game")) {
+        progression->EquipCar(progression->GetEquipedCar());
+        states->ChangeState("game");
+    }
     report.Level = save->GetLevel();
     if (auto* levels = LevelManager::Instance(); levels && levels->GetLevel())
         report.Arena = levels->GetLevel()->Arena;
@@ -155,7 +162,7 @@ MatchReport MatchRunner::PlayMatch() {
     report.ExperienceGained = progression->GetExperiencePerPosition(report.Position);
 
     if (report.Decided) {
-        Collect();
+        TapButton(c_collectButton, "menu");
     } else if (auto* game = GameManager::Instance()) {
         // An undecided round has no results screen to leave through.
         game->CompleteLevel(false);

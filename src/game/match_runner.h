@@ -40,7 +40,10 @@ public:
     static constexpr float c_startLimit = 20.0f;
     // Seconds the results screen may take to appear, and to return to the menu after the button.
     static constexpr float c_resultsLimit = 10.0f;
-    // Child path of the results' collect button under the game canvas.
+    // Buttons pressed by pointer, by child path from the game canvas: the menu's launch button, the
+    // garage's play button and the results' collect button.
+    static constexpr const char* c_launchButton = "UICanvas/MenuView/SafeArea/LaunchButton";
+    static constexpr const char* c_playButton = "UICanvas/GarageView/All/PlayButton";
     static constexpr const char* c_collectButton = "UICanvas/SuccessView/NextButton/PlayButton";
     // A round still undecided after this much match time is given up (reported as undecided).
     static constexpr float c_timeLimit = 300.0f;
@@ -59,9 +62,9 @@ private:
     // Steps until `done` holds or `seconds` of game time have passed; whether it holds.
     template <typename Done>
     bool StepUntil(Done&& done, float seconds);
-    // Taps the collect button where it is on the screen, then waits for the menu; false when it could
-    // not be found or pressed.
-    bool Collect();
+    // Taps the button at `path` where it is on the screen once it is usable, then waits for
+    // `nextState`; false (logged) when it is missing, never usable, or does not lead there.
+    bool TapButton(const char* path, const char* nextState);
     engine::World& m_world;
     uint32_t m_seed;
     RunnerInput* m_input = nullptr;

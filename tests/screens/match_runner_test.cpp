@@ -18,6 +18,8 @@ TEST_F(MatchRunnerScreensTest, ARoundStartsFromTheCountdownAndEndsThroughTheColl
     const int coinsBefore = inventory.GetCurrency("coin");
     const MatchReport report = runner.PlayMatch();
     ASSERT_TRUE(report.Decided);
+    // Every screen was passed by its button, not by changing the state behind the screens' back.
+    EXPECT_FALSE(m_log.Contains(engine::LogLevel::Error, "[MatchRunner]"));
     EXPECT_EQ(m_scene.States->CurrentState(), "menu");
     // The match ran from the countdown's end: at least the HUD's 7.7 s of intro and countdown.
     EXPECT_GE(static_cast<float>(report.Frames) * MatchRunner::c_frameTime, 7.7f + report.MatchTime - 0.1f);

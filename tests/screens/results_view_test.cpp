@@ -5,10 +5,12 @@
 #include "../game/match_fixture.h"
 #include "core/save_manager.h"
 #include "engine/input/scripted_input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_particle_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/inventory_manager.h"
 #include "prefabs/screens/screens.h"
 #include "screens/success_view.h"
@@ -176,6 +178,31 @@ TEST_F(ResultsTest, BelowTheBarTheExperienceIsAddedAndTheLevelStays) {
     StepSeconds(2.5f);
     EXPECT_NEAR(Fill(), 0.14f, 1e-4f);
     EXPECT_FALSE(Child("AllInfos/Data/NextArenaLabel")->ActiveSelf());
+}
+
+TEST_F(ResultsTest, TheCollectButtonStaysOnScreenAndTakesThePointerInPortraitAndLandscape) {
+    SetLevels(1000);
+    PlayMatch(2, 0);
+    StepSeconds(0.6f);  // the fade-in is over
+    for (engine::Vector2 screen :
+         {engine::Vector2{540, 960}, engine::Vector2{960, 540}, engine::Vector2{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        auto& app = World().GetApplication();
+        app.ScreenWidth = static_cast<int>(screen.x);
+        app.ScreenHeight = static_cast<int>(screen.y);
+        app.SafeArea = {0, 0, screen.x, screen.y};
+        auto& ui = World().GetSystem<engine::UiSystem>();
+        ui.UpdateLayout();
+        const engine::Vector2 at = CollectButtonCentre();
+        EXPECT_GT(at.x, 0.0f);
+        EXPECT_LT(at.x, screen.x);
+        EXPECT_GT(at.y, 0.0f);
+        EXPECT_LT(at.y, screen.y);
+        engine::Graphic* hit = ui.Raycast(at);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_NE(hit->GetComponentInParent<engine::Button>(), nullptr);
+        EXPECT_EQ(hit->GetGameObject()->GetName(), "PlayButton");
+    }
 }
 
 }  // namespace

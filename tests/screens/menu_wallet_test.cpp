@@ -103,3 +103,42 @@ TEST_F(ScreensTest, WalletCountsToANewAmountWhilePulsingThenRests) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
+}
+
+TEST_F(ScreensTest, MenuControlsStayOnScreenAndApartInBothOrientations) {
+    const struct {
+        const char* name;
+        int width, height;
+    } frames[] = {{"portrait", 540, 960}, {"landscape", 960, 540}, {"portrait again", 540, 960}};
+    const char* controls[] = {"MenuView/SafeArea/Title", "MenuView/SafeArea/LaunchButton",
+                              "MenuView/SafeArea/GarageButton", "MenuView/SafeArea/SettingsButton",
+                              "WalletView/SafeArea/Wallet"};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        auto& app = World().GetApplication();
+        app.ScreenWidth = frame.width;
+        app.ScreenHeight = frame.height;
+        app.SafeArea = {0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
+        StepFrames(2);
+        World().GetSystem<engine::UiSystem>().UpdateLayout();
+        const engine::Rect screen{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
+        std::vector<engine::Rect> rects;
+        for (const char* control : controls) {
+            const engine::Rect r = Ui(control)->GetComponent<engine::RectTransform>()->GetWorldRect();
+            EXPECT_TRUE(screen.Contains(r.X, r.Y) && screen.Contains(r.X + r.Width, r.Y + r.Height))
+                << control;
+            rects.push_back(r);
+        }
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                EXPECT_FALSE(Overlap(rects[i], rects[j])) << controls[i] << " covers " << controls[j];
+        }
+    }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "screens/color_picker.h"
 #include "screens/garage_view.h"
 #include "screens/stats_bar.h"
+#include "ui/orientation_layout.h"
 #include "ui/safe_area_rect_transform.h"
 #include "ui/ui_bouncing_scale.h"
 
@@ -79,6 +80,15 @@ void MakeStatBar(engine::GameObject* stats, const char* stat, const char* title,
     component->m_colorUpgraded = Palette::Buy;
 }
 
+// Where a control goes on a landscape screen (1920x1080 canvas units there): the car keeps the middle,
+// the panel moves to the right, the name to the top left, the arrows and the big button to the bottom
+// left.
+void Landscape(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pivot, engine::Vector2 size,
+               engine::Vector2 position, float scale = 1.0f) {
+    auto* layout = go->AddComponent<Vosk::UI::OrientationLayout>();
+    layout->m_landscape = {anchor, anchor, pivot, size, position, scale};
+}
+
 std::shared_ptr<engine::GameObject> MakeSwatchTemplate() {
     auto swatch = std::make_shared<engine::GameObject>("Swatch");
     swatch->AddComponent<engine::RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {110, 110},
@@ -96,6 +106,9 @@ engine::GameObject* BuildGarageSet(engine::World& world) {
     // stream) until the garage first shows it.
     engine::GameObject* set = world.CreateGameObject("GarageSet");
     set->SetActive(false);
+    // Up and back from the garage camera's aim, so the car stands in the upper half of a portrait frame,
+    // clear of the panel of swatches and stats.
+    set->GetTransform()->SetPosition({0.0f, 1.4f, 5.0f});
     engine::GameObject* floor = set->AddChild("Floor");
     floor->GetTransform()->SetLocalPosition({0.0f, -0.35f, 0.0f});
     AddMesh(floor, engine::MeshBuilder("GarageFloor").Disc({0, 0, 0}, 40.0f, 48).Build(),
@@ -136,11 +149,17 @@ GarageView* BuildGarageScreen(engine::GameObject* canvas, engine::GameObject* ga
     engine::Text* name = MakeLabel(nameRect, "LabelName", "NAME\n<color=#FFC21A>TAGLINE</color>", 76);
     name->SetOutline(true, Palette::Ink, 4.0f);
 
-    MakeButton(all, "LeftArrow", "<", Palette::Neutral, {0.0f, 0.62f}, {150, 190}, {110, 0}, 110);
-    MakeButton(all, "RightArrow", ">", Palette::Neutral, {1.0f, 0.62f}, {150, 190}, {-110, 0}, 110);
+    Landscape(nameRect, {0.0f, 1.0f}, {0.0f, 1.0f}, {820, 200}, {40, -210});
+    engine::Button* left =
+        MakeButton(all, "LeftArrow", "<", Palette::Neutral, {0.0f, 0.62f}, {150, 190}, {110, 0}, 110);
+    Landscape(left->GetGameObject(), {0.0f, 0.0f}, {0.5f, 0.5f}, {150, 190}, {110, 140});
+    engine::Button* right =
+        MakeButton(all, "RightArrow", ">", Palette::Neutral, {1.0f, 0.62f}, {150, 190}, {-110, 0}, 110);
+    Landscape(right->GetGameObject(), {0.0f, 0.0f}, {0.5f, 0.5f}, {150, 190}, {880, 140});
 
     engine::GameObject* lower =
         MakeRect(all, "ColorsAndStats", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {1020, 620}, {0, 270});
+    Landscape(lower, {1.0f, 0.5f}, {1.0f, 0.5f}, {1020, 620}, {-20, -30}, 0.7f);
     auto* lowerImage = lower->AddComponent<engine::Image>();
     lowerImage->SetColor(Palette::Panel);
     lowerImage->SetCornerRadius(40.0f);
@@ -157,7 +176,10 @@ GarageView* BuildGarageScreen(engine::GameObject* canvas, engine::GameObject* ga
     engine::Button* play =
         MakeButton(all, "PlayButton", "PLAY", Palette::Play, {0.5f, 0.0f}, {620, 200}, {0, 140}, 100);
     play->GetGameObject()->AddComponent<Vosk::UI::UIBouncingScale>();
-    MakeButton(all, "BuyButton", "0<sprite=0>", Palette::Buy, {0.5f, 0.0f}, {620, 200}, {0, 140}, 90);
+    Landscape(play->GetGameObject(), {0.0f, 0.0f}, {0.5f, 0.5f}, {560, 200}, {495, 140});
+    engine::Button* buy =
+        MakeButton(all, "BuyButton", "0<sprite=0>", Palette::Buy, {0.5f, 0.0f}, {620, 200}, {0, 140}, 90);
+    Landscape(buy->GetGameObject(), {0.0f, 0.0f}, {0.5f, 0.5f}, {560, 200}, {495, 140});
     AddSettingsButton(all);
 
     auto* component = view->AddComponent<GarageView>();

@@ -30,7 +30,8 @@ constexpr long long c_defaultHeadlessFrames = 300;
 
 // The save file in the data directory (also returned, for the analytics outboxes); in memory (and said
 // so) when there is no home at all.
-std::unique_ptr<engine::Prefs> OpenSave(const Options& options, std::filesystem::path& dataDirectory, bool& ok) {
+std::unique_ptr<engine::Prefs> OpenSave(const Options& options, std::filesystem::path& dataDirectory,
+                                        bool& ok) {
     ok = true;
     const std::filesystem::path requested = options.DataDir.value_or(std::filesystem::path());
     if (engine::UserDirs::ResolveDataDirectory(requested).empty()) {

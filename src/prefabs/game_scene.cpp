@@ -1,7 +1,5 @@
 #include "prefabs/game_scene.h"
 
-#include "prefabs/particles/combat_scene.h"
-
 #include "bonuses/bonus_manager.h"
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
@@ -26,6 +24,7 @@
 #include "prefabs/bonuses/bonus_templates.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
+#include "prefabs/particles/combat_scene.h"
 #include "prefabs/screens/screens.h"
 #include "prefabs/test_arena.h"
 
@@ -116,6 +115,7 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
             if (settings.SaveVersion) save.m_saveVersion = *settings.SaveVersion;
         });
     scene.States = AddManager<Vosk::Core::StateManager>(world, "StateManager");
+    // Crates, bullets and the wrecking ball are authored items of the pool, parked when it is created.
     scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool", [&](Vosk::Tools::Pool::Pool& pool) {
         const auto bonusItems = BuildBonusPoolItems(world);
         pool.m_pooledItems.insert(pool.m_pooledItems.end(), bonusItems.begin(), bonusItems.end());

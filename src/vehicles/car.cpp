@@ -15,16 +15,8 @@
 #include "engine/scene/world.h"
 #include "pilots/pilot.h"
 
-// The damage model and the sound engine live in their own files; a car built without them drives as an
-// undamaged, silent car.
-#if __has_include("vehicles/car_damages.h")
 #include "vehicles/car_damages.h"
-#define DERBY_CAR_HAS_DAMAGES 1
-#endif
-#if __has_include("vehicles/car_sound_engine.h")
 #include "vehicles/car_sound_engine.h"
-#define DERBY_CAR_HAS_SOUND_ENGINE 1
-#endif
 
 using engine::Quaternion;
 using engine::Rigidbody;
@@ -101,12 +93,8 @@ void Car::InitLinks() {
     m_bodyPosition = m_bodyTransform->GetLocalPosition();
     m_bodyRotation = m_bodyTransform->GetLocalEulerAngles();
 
-#if DERBY_CAR_HAS_DAMAGES
     m_damages = GetComponent<CarDamages>();
-#endif
-#if DERBY_CAR_HAS_SOUND_ENGINE
     m_soundEngine = GetComponentInChildren<CarSoundEngine>(true);
-#endif
     m_trail = GetComponentInChildren<engine::TrailRenderer>(true);
     SetTrailEnabled(false);
 }
@@ -118,11 +106,7 @@ void Car::InitStats(float velocity, float acceleration, float steering, float da
     m_maxVelocity = velocity;
     m_acceleration = acceleration;
     m_steering = steering;
-#if DERBY_CAR_HAS_DAMAGES
     if (m_damages) m_damages->SetDamageMultiplier(damagesMultiplier);
-#else
-    (void)damagesMultiplier;
-#endif
 }
 
 void Car::SetColor(const engine::Color& color) {
@@ -181,9 +165,7 @@ void Car::Reset() {
     m_canSwitchState = m_onGround = m_controlledBySphere = true;
     UpdateControlMode();
 
-#if DERBY_CAR_HAS_DAMAGES
     if (m_damages) m_damages->Reset();
-#endif
     LookAtCenter();
 }
 
@@ -320,13 +302,11 @@ void Car::EnterGarageMode() {
     if (Transform* sensors = GetSensorsRoot()) sensors->GetGameObject()->SetActive(false);
     if (m_rollingSphere) m_rollingSphere->GetGameObject()->SetActive(false);
     if (m_carCollider) m_carCollider->GetGameObject()->SetActive(false);
-#if DERBY_CAR_HAS_DAMAGES
     if (m_damages) {
         m_damages->Reset();
         engine::DestroyImmediate(m_damages);
         m_damages = nullptr;
     }
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -337,9 +317,7 @@ void Car::Update() {
     m_currentTurn = m_turningSpeed;
 
     float accelerationMultiplier = 1.0f;
-#if DERBY_CAR_HAS_DAMAGES
     if (m_damages) accelerationMultiplier = m_damages->AccelerationMultiplier();
-#endif
     // The stored command is rescaled every frame: pilots write it again each frame while they drive, and
     // a reverse command that is not renewed fades to a third per frame.
     float s = m_targetSpeed * accelerationMultiplier;
@@ -369,9 +347,7 @@ void Car::UpdatePhysics() {
 
     // Turning; damage pulls the car to one side in proportion to its speed.
     float steeringInfluence = 0.0f;
-#if DERBY_CAR_HAS_DAMAGES
     if (m_damages) steeringInfluence = m_damages->SteeringInfluence();
-#endif
     m_currentTurn += std::fabs(m_currentSpeed) * m_steering * steeringInfluence;
     m_carModel->Rotate(Vector3(0.0f, m_currentTurn * dt, 0.0f), engine::Space::Self);
 

@@ -19,10 +19,7 @@
 #include "vehicles/car.h"
 #include "vehicles/car_damages.h"
 
-#if __has_include("vehicles/car_sound_engine.h")
 #include "vehicles/car_sound_engine.h"
-#define DERBY_COLLISIONS_HAVE_SOUND_ENGINE 1
-#endif
 
 using engine::ForceMode;
 using engine::Vector3;
@@ -120,12 +117,10 @@ void Car::ApplyCollision(const Vector3& contactPosition, const Vector3& directio
     // A continued contact pushes and damages every step but makes no sound, sparks or haptics.
     if (!newCollision) return;
 
-#if DERBY_COLLISIONS_HAVE_SOUND_ENGINE
     if (m_soundEngine && distance > c_soundDistance && attacker) {
         m_soundEngine->ApplyImpact(distance > c_bigImpactDistance && !fromWeapon);
         m_soundEngine->PlayHonk();
     }
-#endif
 
     if (!m_isAlive) return;
     // Sparks and haptics only when no contact fed the leaky counter recently.
@@ -186,9 +181,7 @@ void Car::Explode() {
 
     SetTrailEnabled(false);
     SetColor(c_wreckColor);
-#if DERBY_COLLISIONS_HAVE_SOUND_ENGINE
     if (m_soundEngine) m_soundEngine->Explode();
-#endif
 }
 
 void Car::Kill() {

@@ -13,12 +13,9 @@
 #include "game/cars_manager.h"
 #include "vehicles/car.h"
 
-// The skid meter of the car's visual effects, when it is built into the game; without it the engine
-// measures the drift itself by the same rule.
-#if __has_include("vehicles/car_skid.h")
-#include "vehicles/car_skid.h"
-#define DERBY_CAR_HAS_SKID 1
-#endif
+// The skid meter of the car's visual effects; a car without one has its drift measured here
+// by the same rule.
+#include "fx/car_skid.h"
 
 namespace {
 // The skid meter's rule: the drift builds up while the heading of travel is this far off the car's.
@@ -32,9 +29,7 @@ CarSoundEngine::CarSoundEngine(const CarSoundEngine& other)
 
 void CarSoundEngine::Awake() {
     m_car.Reset(GetComponentInParent<Car>());
-#if DERBY_CAR_HAS_SKID
     if (Car* car = m_car.Get()) m_skid.Reset(car->GetComponent<CarSkid>());
-#endif
     const auto sources = GetComponentsInChildren<engine::AudioSource>(true);
     if (sources.size() < 2) {
         engine::Log::Error("[CarSoundEngine] " + GetGameObject()->GetName() +
@@ -69,9 +64,7 @@ void CarSoundEngine::LateUpdate() {
 }
 
 float CarSoundEngine::GetDriftAmount() const {
-#if DERBY_CAR_HAS_SKID
     if (auto* skid = static_cast<CarSkid*>(m_skid.Get())) return skid->GetDirftAmount();
-#endif
     return m_driftQuantity;
 }
 

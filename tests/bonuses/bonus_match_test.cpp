@@ -8,7 +8,6 @@
 #include "bonuses/gun_bullet.h"
 #include "game/match_fixture.h"
 #include "prefabs/bonuses/bonus_templates.h"
-#include "prefabs/particles/combat_scene.h"
 #include "prefabs/test_arena.h"
 
 namespace derby::test {
@@ -20,7 +19,6 @@ class BonusMatchTest : public MatchTest {
 protected:
     void SetUp() override {
         MatchTest::SetUp();
-        InstallCombat(World(), *m_scene.Pool);
         // Two spawn markers on the test arena, far from the player's start at (0, 0, -80).
         engine::GameObject* markers = World().GetTemplate("test_arena")->AddChild("BonusSpawns");
         for (const Vector3& at : m_spawnPoints) {

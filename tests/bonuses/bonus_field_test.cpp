@@ -1,0 +1,80 @@
+// A shipped level in the whole game scene on its real arena, with a computer field: crates appear at
+// the arena's markers one at a time, a car driving into one at speed takes it and carries its effect,
+// and nothing reports an error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "bonuses/bonus.h"
+#include "bonuses/bonus_effect.h"
+#include "bonuses/bonus_manager.h"
+#include "game/match_fixture.h"
+#include "pilots/ia_pilot.h"
+
+namespace derby::test {
+namespace {
+
+// Drives its car at the crate lying in the arena (in place of the car's computer pilot).
+class CrateSeeker : public engine::ComponentOf<CrateSeeker> {
+public:
+    BonusManager* Bonuses = nullptr;
+    void Update() override {
+        Car* car = GetComponent<Car>();
+        const std::vector<Bonus*> crates = Bonuses->GetComponentsInChildren<Bonus>();
+        if (!car->IsPlaying() || crates.empty()) {
+            car->SetSpeed(0.0f);
+            car->SetSteer(0.0f);
+            return;
+        }
+        engine::Vector3 to = crates.front()->GetTransform()->GetPosition() - car->GetPosition();
+        to.y = 0.0f;
+        const engine::Vector3 heading = car->GetDirection();
+        const float angle = engine::Math::Angle(heading, to);
+        const float side = engine::Math::Cross(heading, to).y >= 0.0f ? 1.0f : -1.0f;
+        // The turning circle does not shrink with speed: a crate well off the nose is brought ahead by
+        // backing up with the wheels the other way (reverse turns the heading the opposite way).
+        if (angle > 70.0f) {
+            car->SetSpeed(-0.5f);
+            car->SetSteer(-side);
+        } else {
+            car->SetSpeed(0.5f);
+            car->SetSteer(side * std::min(angle / 20.0f, 1.0f));
+        }
+    }
+};
+
+class BonusFieldTest : public MatchTest {};
+
+TEST_F(BonusFieldTest, ACarDrivingIntoTheCratesOfAShippedLevelTakesThem) {
+    // The first shipped level on its arena, with every crate kind and short waits.
+    auto level = std::make_shared<LevelData>(*LoadLevels("levels.json").front());
+    level->OpponentsCount = 6;
+    level->Bonusses = {"bonus_heal", "bonus_size", "bonus_gun", "bonus_ball", "bonus_random"};
+    level->FirstSpawnDelay = 1.0f;
+    level->SpawnInterval = {1.0f, 2.0f};
+    m_scene.Levels->SetLevels({level});
+    BonusManager* bonuses = BonusManager::Instance();
+    int spawned = 0;
+    bonuses->OnBonusSpawned.Add([&] { ++spawned; });
+    EnterGame();
+    ASSERT_FALSE(bonuses->GetSpawns().empty());
+
+    Car* seeker = Cars().GetCars()[1];
+    seeker->GetGameObject()->GetComponent<IAPilot>()->SetEnabled(false);
+    seeker->GetGameObject()->AddComponent<CrateSeeker>()->Bonuses = bonuses;
+    GameManager::Instance()->StartGame();
+
+    int seekerEffectFrames = 0;
+    for (int frame = 0; frame < 60 * 30 && seeker->Alive(); ++frame) {
+        StepFrame();
+        seekerEffectFrames += BonusEffect::ActiveOn(seeker) != nullptr;
+        ASSERT_LE(bonuses->GetComponentsInChildren<Bonus>().size(), 1u);
+    }
+    // Each crate after the first was placed because the one before was taken.
+    EXPECT_GE(spawned, 3);
+    EXPECT_GT(seekerEffectFrames, 0);
+    EXPECT_EQ(m_log.Count(engine::LogLevel::Error), 0u);
+}
+
+}  // namespace
+}  // namespace derby::test

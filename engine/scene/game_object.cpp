@@ -49,6 +49,7 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     }
     GameObject* raw = child.get();
     raw->m_transform.m_parent = &m_transform;
+    raw->m_transform.MarkDirty();
     m_transform.m_children.push_back(std::move(child));
     if (m_world) {
         raw->SetWorldRecursive(m_world);

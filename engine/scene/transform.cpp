@@ -9,20 +9,47 @@
 
 namespace engine {
 
+void Transform::MarkDirty() {
+    if (m_dirty) return;
+    m_dirty = true;
+    for (const auto& child : m_children)
+        child->GetTransform()->MarkDirty();
+}
+
+void Transform::UpdateCache() const {
+    if (!m_dirty) return;
+    const Matrix4 local = Math::TRS(m_localPosition, m_localRotation, m_localScale);
+    if (m_parent) {
+        m_parent->UpdateCache();
+        m_localToWorld = m_parent->m_localToWorld * local;
+        m_worldRotation = glm::normalize(m_parent->m_worldRotation * m_localRotation);
+        m_lossyScale = m_parent->m_lossyScale * m_localScale;
+    } else {
+        m_localToWorld = local;
+        m_worldRotation = m_localRotation;
+        m_lossyScale = m_localScale;
+    }
+    m_dirty = false;
+}
+
 Vector3 Transform::GetPosition() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+    UpdateCache();
+    return Vector3(m_localToWorld[3]);
 }
 
 void Transform::SetPosition(const Vector3& p) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    MarkDirty();
 }
 
 Quaternion Transform::GetRotation() const {
-    return m_parent ? glm::normalize(m_parent->GetRotation() * m_localRotation) : m_localRotation;
+    UpdateCache();
+    return m_worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->GetRotation()) * q : q);
+    MarkDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -31,12 +58,13 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 Vector3 Transform::GetLossyScale() const {
-    return m_parent ? m_parent->GetLossyScale() * m_localScale : m_localScale;
+    UpdateCache();
+    return m_lossyScale;
 }
 
 Matrix4 Transform::LocalToWorldMatrix() const {
-    Matrix4 local = Math::TRS(m_localPosition, m_localRotation, m_localScale);
-    return m_parent ? m_parent->LocalToWorldMatrix() * local : local;
+    UpdateCache();
+    return m_localToWorld;
 }
 
 Matrix4 Transform::WorldToLocalMatrix() const {
@@ -44,8 +72,8 @@ Matrix4 Transform::WorldToLocalMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    Vector3 local = m_localRotation * (m_localScale * p) + m_localPosition;
-    return m_parent ? m_parent->TransformPoint(local) : local;
+    UpdateCache();
+    return Vector3(m_localToWorld * Vector4(p, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
@@ -56,8 +84,8 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
 }
 
 Vector3 Transform::TransformVector(const Vector3& v) const {
-    Vector3 local = m_localRotation * (m_localScale * v);
-    return m_parent ? m_parent->TransformVector(local) : local;
+    UpdateCache();
+    return Vector3(m_localToWorld * Vector4(v, 0.0f));
 }
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
@@ -188,6 +216,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         self = world->TakeOwnership(m_gameObject);
     }
     m_parent = parent;
+    MarkDirty();
     if (parent)
         parent->m_children.push_back(std::move(self));
     else
@@ -200,6 +229,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
         m_localScale = {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
                         safeDiv(scale.z, parentScale.z)};
+        MarkDirty();
     }
     m_gameObject->RefreshActivation(parent ? parent->GetGameObject()->ActiveInHierarchy() : true);
 }

@@ -24,13 +24,22 @@ public:
 
     // Local placement, relative to the parent.
     const Vector3& GetLocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(const Vector3& p) { m_localPosition = p; }
+    void SetLocalPosition(const Vector3& p) {
+        m_localPosition = p;
+        MarkDirty();
+    }
     const Quaternion& GetLocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
+    void SetLocalRotation(const Quaternion& q) {
+        m_localRotation = glm::normalize(q);
+        MarkDirty();
+    }
     const Vector3& GetLocalScale() const { return m_localScale; }
-    void SetLocalScale(const Vector3& s) { m_localScale = s; }
+    void SetLocalScale(const Vector3& s) {
+        m_localScale = s;
+        MarkDirty();
+    }
     Vector3 GetLocalEulerAngles() const { return Math::ToEuler(m_localRotation); }
-    void SetLocalEulerAngles(const Vector3& e) { m_localRotation = Math::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Math::Euler(e)); }
 
     // World placement.
     Vector3 GetPosition() const;
@@ -86,12 +95,23 @@ private:
     friend class GameObject;
     friend class World;
 
+    // World placement is cached and recomputed on the first read after this node, or one above it,
+    // moved. A dirty node's descendants are always dirty too (a clean node implies clean ancestors),
+    // so marking stops at a node that is already dirty.
+    void MarkDirty();
+    void UpdateCache() const;
+
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
     std::vector<std::unique_ptr<GameObject>> m_children;
     Vector3 m_localPosition{0.0f};
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1.0f};
+
+    mutable bool m_dirty = true;
+    mutable Matrix4 m_localToWorld{1.0f};
+    mutable Quaternion m_worldRotation{1, 0, 0, 0};
+    mutable Vector3 m_lossyScale{1.0f};
 };
 
 }  // namespace engine

@@ -207,6 +207,7 @@ GameObject* World::AddToScene(std::unique_ptr<GameObject> tree, Transform* paren
     }
     GameObject* raw = tree.get();
     raw->GetTransform()->m_parent = parent;
+    raw->GetTransform()->MarkDirty();
     if (parent)
         parent->m_children.push_back(std::move(tree));
     else
@@ -228,6 +229,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
         t->SetPosition(position);
         t->SetRotation(rotation);
         t->m_parent = nullptr;
+        t->MarkDirty();
     }
     return AddToScene(std::move(copy), parent);
 }
@@ -240,6 +242,7 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3& positi
     t->SetPosition(position);
     t->SetRotation(rotation);
     t->m_parent = nullptr;
+    t->MarkDirty();
     return AddToScene(std::move(copy), parent);
 }
 

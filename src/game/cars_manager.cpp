@@ -278,9 +278,13 @@ void CarsManager::UpdateEngineEligibility() {
         for (size_t k = 0; k < count; ++k)
             m_engineEligible[m_distances[k].index] = true;
     }
-    // The cars' sound engines follow the flags (kept from the last frame that had a player's car).
+    // The cars' sound engines follow the flags (kept from the last frame that had a player's car) and
+    // measure their distance to the player's car.
     for (size_t i = 0; i < m_cars.size(); ++i) {
-        if (CarSoundEngine* sound = m_cars[i]->GetSoundEngine()) sound->SetEligibility(IsEngineEligible(i));
+        if (CarSoundEngine* sound = m_cars[i]->GetSoundEngine()) {
+            sound->SetEligibility(IsEngineEligible(i));
+            sound->SetPlayerCar(player);
+        }
     }
 }
 

@@ -43,10 +43,8 @@ void CarSoundEngine::Awake() {
 }
 
 void CarSoundEngine::Update() {
-    if (!m_playerCar) {
-        if (CarsManager* cars = CarsManager::Instance()) m_playerCar.Reset(cars->GetPlayerCar());
-        return;
-    }
+    // The cars manager hands over the player's car every frame; without one there is nobody to hear.
+    if (!m_playerCar) return;
     ResolveEngineSound(engine::Time::DeltaTime());
     ResolveDriftSound(GetDriftAmount());
 }

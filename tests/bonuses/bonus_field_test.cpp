@@ -62,7 +62,10 @@ TEST_F(BonusFieldTest, ACarDrivingIntoTheCratesOfAShippedLevelTakesThem) {
     Car* seeker = Cars().GetCars()[1];
     seeker->GetGameObject()->GetComponent<IAPilot>()->SetEnabled(false);
     seeker->GetGameObject()->AddComponent<CrateSeeker>()->Bonuses = bonuses;
-    GameManager::Instance()->StartGame();
+    // The in-game screen's countdown starts the match (a second StartGame here would start it twice).
+    for (int frame = 0; frame < 60 * 12 && !Cars().InGame(); ++frame)
+        StepFrame();
+    ASSERT_TRUE(Cars().InGame());
 
     int seekerEffectFrames = 0;
     for (int frame = 0; frame < 60 * 30 && seeker->Alive(); ++frame) {

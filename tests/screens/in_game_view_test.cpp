@@ -6,8 +6,10 @@
 
 #include "../game/match_fixture.h"
 #include "bonuses/bonus_manager.h"
+#include "engine/audio/audio_source.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "fx/sound_manager.h"
 #include "input/virtual_stick.h"
 #include "pilots/pilot.h"
 #include "screens/count_down.h"
@@ -26,6 +28,16 @@ class InGameViewTest : public derby::test::MatchTest {
 protected:
     InGameView* Hud() { return World().FindObjectOfType<InGameView>(true); }
     double Now() { return World().GetTime().GameTime; }
+    // Some voice of the sound `id` is playing.
+    static bool Playing(const std::string& id) {
+        auto* sounds = Vosk::Sound::SoundManager::Instance();
+        engine::GameObject* voices = sounds ? sounds->GetSourcesObject(id) : nullptr;
+        if (!voices) return false;
+        for (auto* source : voices->GetComponentsInChildren<engine::AudioSource>(true)) {
+            if (source->IsPlaying()) return true;
+        }
+        return false;
+    }
     std::string CountText() { return Hud()->GetCountDown()->GetLabel()->GetText(); }
     // Enters "game" and steps until the HUD has opened (the garage screen fades out first).
     void OpenHud() {
@@ -64,10 +76,17 @@ TEST_F(InGameViewTest, TheCountdownStartsTheMatchSevenSecondsInAndTheStickShowsA
         const std::string text = CountText();
         const char* names[4] = {"3", "2", "1", "CRASH"};
         for (int i = 0; i < 4; ++i) {
-            if (!shown[i] && text == names[i]) shown[i] = Now();
+            if (!shown[i] && text == names[i]) {
+                shown[i] = Now();
+                // Each number beeps as it shows; "CRASH" has its own beep.
+                EXPECT_TRUE(Playing(i < 3 ? "bip1" : "bip2")) << names[i];
+            }
         }
         if (!stickShown && stick->GetGameObject()->ActiveSelf()) stickShown = Now();
-        if (Cars().InGame()) started = Now();
+        if (Cars().InGame()) {
+            started = Now();
+            EXPECT_TRUE(Playing("game-loop"));
+        }
         // Never before the countdown is over.
         if (!shown[3]) EXPECT_FALSE(Cars().InGame());
     }
@@ -94,6 +113,10 @@ TEST_F(InGameViewTest, TheCountdownStartsTheMatchSevenSecondsInAndTheStickShowsA
     }
     // The countdown hides itself once it is over.
     EXPECT_FALSE(Hud()->GetCountDown()->GetGameObject()->ActiveSelf());
+    // Leaving the match stops the loop.
+    m_scene.States->ChangeState("menu");
+    StepFrame();
+    EXPECT_FALSE(Playing("game-loop"));
 }
 
 TEST_F(InGameViewTest, ASecondKillTextReplacesTheFirstAndStaysTwoSecondsFromItsArrival) {

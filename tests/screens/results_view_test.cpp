@@ -4,6 +4,7 @@
 
 #include "../game/match_fixture.h"
 #include "core/save_manager.h"
+#include "engine/audio/audio_source.h"
 #include "engine/input/scripted_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_particle_system.h"
 #include "engine/ui/ui_system.h"
+#include "fx/sound_manager.h"
 #include "game/inventory_manager.h"
 #include "prefabs/screens/screens.h"
 #include "screens/success_view.h"
@@ -92,6 +94,16 @@ protected:
         const engine::Rect r = rect->GetWorldRect();
         return {r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f};
     }
+    static int VoicesPlaying(const std::string& id) {
+        auto* sounds = Vosk::Sound::SoundManager::Instance();
+        engine::GameObject* voices = sounds ? sounds->GetSourcesObject(id) : nullptr;
+        int playing = 0;
+        if (voices) {
+            for (auto* source : voices->GetComponentsInChildren<engine::AudioSource>(true))
+                playing += source->IsPlaying() ? 1 : 0;
+        }
+        return playing;
+    }
     Vosk::Inventory::InventoryManager& Inventory() { return *Vosk::Inventory::InventoryManager::Instance(); }
 };
 
@@ -112,8 +124,12 @@ TEST_F(ResultsTest, FirstPlaceShowsTheCupAndTheCollectButtonCreditsOnceByPointer
     EXPECT_EQ(View()->CoinsTotal(), expected);
     EXPECT_EQ(Label(std::string(SuccessView::c_collectButtonPath) + "/Label"), std::to_string(expected));
     EXPECT_EQ(Inventory().GetCurrency("coin"), savedCoins);
+    EXPECT_EQ(VoicesPlaying("cheer"), 0);
     StepSeconds(0.6f);
     EXPECT_TRUE(Child("ConfettiBlastRainbow")->GetComponent<engine::UIParticleSystem>()->IsAlive());
+    EXPECT_EQ(VoicesPlaying("cheer"), 1);
+    StepSeconds(3.0f);  // the first place's bang is over before the button
+    const int bangsBefore = VoicesPlaying("bang");
 
     // Two quick presses on the button, at its place on the screen.
     const engine::Vector2 at = CollectButtonCentre();
@@ -121,6 +137,7 @@ TEST_F(ResultsTest, FirstPlaceShowsTheCupAndTheCollectButtonCreditsOnceByPointer
     input.Tap(0, at).Tap(3, at);
     StepFrames(6);
     EXPECT_TRUE(View()->Skipped());
+    EXPECT_EQ(VoicesPlaying("bang"), bangsBefore + 1);
     StepSeconds(1.1f);
     EXPECT_EQ(Inventory().GetCurrency("coin"), savedCoins + expected);
     EXPECT_EQ(Inventory().GetTempCurrency("coin"), 0);

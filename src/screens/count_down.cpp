@@ -25,6 +25,11 @@ void CountDown::StartCountDown() {
     m_routine = StartRoutine(CountDownRoutine());
 }
 
+void CountDown::StopCountDown() {
+    if (m_routine) StopRoutine(m_routine);
+    m_routine = 0;
+}
+
 engine::Routine CountDown::CountDownRoutine() {
     int i = 6;
     co_await engine::WaitForSeconds(1.0f);

@@ -22,6 +22,8 @@ public:
     void Reset();
     // Starts the countdown, replacing one already running on this component.
     void StartCountDown();
+    // Stops a running countdown where it is (neither event is raised).
+    void StopCountDown();
 
     engine::Text* GetLabel() const { return m_label; }
 

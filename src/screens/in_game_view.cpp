@@ -66,11 +66,18 @@ void InGameView::Open(const Vosk::UI::ViewParameters& parameters) {
         m_bonusSubscription = engine::EventSubscription<const std::string&>(
             bonuses->OnBonusTaken, [this](const std::string& id) { OnBonusTaken(id); });
     }
-    StartRoutine(SetupCameras());
+    if (m_cameraRoutine) StopRoutine(m_cameraRoutine);
+    m_cameraRoutine = StartRoutine(SetupCameras());
 }
 
 void InGameView::Close() {
     DerbyView::Close();
+    // A match left during its intro (the reset key) must not start behind the next screen while this
+    // one fades out.
+    if (m_cameraRoutine) StopRoutine(m_cameraRoutine);
+    m_cameraRoutine = 0;
+    if (m_countDown) m_countDown->StopCountDown();
+    CancelInvoke(c_showStickInvoke);
     if (auto* sound = Vosk::Sound::SoundManager::Instance()) sound->StopSound("game-loop");
     RemoveHandlers();
 }

@@ -76,6 +76,7 @@ private:
     MessageLogBloc* m_logs = nullptr;
     RewardTextIngame* m_rewardText = nullptr;
 
+    engine::RoutineHandle m_cameraRoutine = 0;
     engine::EventSubscription<> m_midSubscription;
     engine::EventSubscription<> m_completeSubscription;
     engine::EventSubscription<const std::string&, const engine::Color&, bool> m_carKilledSubscription;

@@ -119,6 +119,21 @@ TEST_F(InGameViewTest, TheCountdownStartsTheMatchSevenSecondsInAndTheStickShowsA
     EXPECT_FALSE(Playing("game-loop"));
 }
 
+TEST_F(InGameViewTest, LeavingDuringTheCountdownNeverStartsTheMatch) {
+    OpenHud();
+    for (int i = 0; i < 600 && CountText() != "CRASH"; ++i)
+        StepFrame();
+    ASSERT_EQ(CountText(), "CRASH");
+    StepSeconds(0.6f);
+    // The reset key 0.4 s before the start: the HUD's fade-out (0.5 s) outlasts the countdown.
+    GameManager::Instance()->ResetGame();
+    for (int i = 0; i < 120; ++i) {
+        StepFrame();
+        ASSERT_FALSE(Cars().InGame());
+    }
+    EXPECT_EQ(m_scene.States->CurrentState(), "menu");
+}
+
 TEST_F(InGameViewTest, ASecondKillTextReplacesTheFirstAndStaysTwoSecondsFromItsArrival) {
     EnterGame();
     RunToStart();

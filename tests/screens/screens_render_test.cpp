@@ -3,12 +3,14 @@
 // covers another. Set DERBY_SCREENSHOT_DIR to keep the frames as PNG files.
 #include <cstdlib>
 
+#include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "prefabs/game_scene.h"
 #include "prefabs/screens/ui_builder.h"
 #include "support/gl_render_fixture.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -80,6 +82,43 @@ TEST_F(ScreensRenderTest, GarageFitsPortraitAndLandscapeWithTheCarOnItsStand) {
         const auto middle = Pixel(frame.width / 2, static_cast<int>(RectOf("GarageView/All/LeftArrow").Y));
         EXPECT_FALSE(middle[2] > middle[0] + 40 && middle[2] > 150) << "sky blue where the car should stand";
     }
+}
+
+TEST_F(ScreensRenderTest, SettingsPopUpDrawsItsSwitchesInTheirStateColours) {
+    if (IsSkipped()) return;
+    m_world = std::make_unique<engine::World>();
+    ASSERT_TRUE(m_context->Resize(540, 960));
+    auto& app = m_world->GetApplication();
+    app.ScreenWidth = 540;
+    app.ScreenHeight = 960;
+    app.SafeArea = {0, 0, 540, 960};
+    std::string why;
+    auto backend = engine::platform::GlRenderBackend::Create(&why);
+    ASSERT_TRUE(backend) << why;
+    Render().SetBackend(std::move(backend));
+    BuildGameScene(*m_world);
+    for (int i = 0; i < 40; ++i)  // after the save store's start-up check
+        RenderFrame();
+    Vosk::Core::SaveManager::Instance()->SetHapticsEnabled(false);
+    Vosk::UI::UIManager::Instance()->OpenViewAdditive("settings", {});
+    for (int i = 0; i < 40; ++i)
+        RenderFrame();
+    if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR"))
+        EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/settings.png"));
+    // Beside the knob on each track: green when on, grey when off.
+    const struct {
+        const char* track;
+        engine::Color colour;
+    } cases[] = {{"SettingsView/PopUp/Content/SoundToggle/Toggle/Background", ScreenBuild::Palette::Play},
+                 {"SettingsView/PopUp/Content/HapticsToggle/Toggle/Background", ScreenBuild::Palette::Off}};
+    for (const auto& c : cases) {
+        const engine::Rect r = RectOf(c.track);
+        const bool on = c.colour == ScreenBuild::Palette::Play;
+        const float x = on ? r.X + r.Width * 0.2f : r.X + r.Width * 0.8f;
+        EXPECT_TRUE(Near(Pixel(static_cast<int>(x), static_cast<int>(r.Y + r.Height * 0.5f)), c.colour, 6))
+            << c.track;
+    }
+    m_world.reset();
 }
 
 }  // namespace

@@ -89,6 +89,15 @@ protected:
             StepFrame();
         ASSERT_TRUE(View()->IsOpened());
     }
+    // Ends a running match with the player first and waits for the results.
+    void PlayMatchFromRunningGame() {
+        for (Car* car : Cars().GetCars()) {
+            if (!car->IsPlayer()) car->Kill();
+        }
+        for (int i = 0; i < 600 && !(View() && View()->IsOpened()); ++i)
+            StepFrame();
+        ASSERT_TRUE(View()->IsOpened());
+    }
     engine::Vector2 CollectButtonCentre() {
         auto* rect = Child(SuccessView::c_collectButtonPath)->GetComponent<engine::RectTransform>();
         const engine::Rect r = rect->GetWorldRect();
@@ -220,6 +229,45 @@ TEST_F(ResultsTest, TheCollectButtonStaysOnScreenAndTakesThePointerInPortraitAnd
         EXPECT_NE(hit->GetComponentInParent<engine::Button>(), nullptr);
         EXPECT_EQ(hit->GetGameObject()->GetName(), "PlayButton");
     }
+}
+
+TEST_F(ResultsTest, HudAndResultsKeepTheirPartsOnScreenAndApartInBothOrientations) {
+    SetLevels(1000);
+    auto rectOf = [&](const std::string& path) {
+        engine::GameObject* go = World().Find("UICanvas/" + path);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? go->GetComponent<engine::RectTransform>()->GetWorldRect() : engine::Rect{};
+    };
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
+    };
+    auto check = [&](const std::vector<std::string>& parts) {
+        for (engine::Vector2 screen : {engine::Vector2{540, 960}, engine::Vector2{960, 540}}) {
+            SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+            auto& app = World().GetApplication();
+            app.ScreenWidth = static_cast<int>(screen.x);
+            app.ScreenHeight = static_cast<int>(screen.y);
+            app.SafeArea = {0, 0, screen.x, screen.y};
+            StepFrames(2);  // orientation layouts follow the screen in their update
+            World().GetSystem<engine::UiSystem>().UpdateLayout();
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const engine::Rect r = rectOf(parts[i]);
+                EXPECT_TRUE(r.X >= -0.5f && r.Y >= -0.5f && r.X + r.Width <= screen.x + 0.5f &&
+                            r.Y + r.Height <= screen.y + 0.5f)
+                    << parts[i] << " leaves the screen";
+                for (size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(overlap(r, rectOf(parts[j]))) << parts[i] << " covers " << parts[j];
+            }
+        }
+    };
+    EnterGame();
+    for (int i = 0; i < 720 && !Cars().InGame(); ++i)
+        StepFrame();
+    check({"InGameView/CarsCounterPanel", "InGameView/DamageState", "InGameView/VirtualStick",
+           "InGameView/MessageLogBloc"});
+    PlayMatchFromRunningGame();
+    StepSeconds(1.0f);  // the panel's pop-in is over
+    check({"SuccessView/Cup", "SuccessView/AllInfos", "SuccessView/NextButton/PlayButton"});
 }
 
 }  // namespace

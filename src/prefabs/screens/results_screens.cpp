@@ -10,12 +10,19 @@
 #include "engine/ui/ui_particle_system.h"
 #include "prefabs/screens/hud_widgets.h"
 #include "prefabs/screens/ui_builder.h"
+#include "ui/orientation_layout.h"
 
 using engine::TextAnchor;
 using engine::Vector2;
 using namespace MatchWidgets;
 
 namespace {
+
+// On a landscape screen the panel moves left and the cup and the button stand in a column at its right.
+void Landscape(engine::GameObject* go, Vector2 size, Vector2 position, float scale = 1.0f) {
+    go->AddComponent<Vosk::UI::OrientationLayout>()->m_landscape = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                                    size,         position,     scale};
+}
 
 const engine::Color c_rainbow[][2] = {
     {{1.0f, 0.25f, 0.35f, 1}, {1.0f, 0.85f, 0.15f, 1}},
@@ -75,10 +82,12 @@ void BuildSuccessWidgets(engine::GameObject* view) {
     engine::GameObject* cup = Rect(view, "Cup", {0.5f, 0.83f}, {0.5f, 0.83f}, {0.5f, 0.5f}, {220, 220});
     AddImage(cup, c_yellow, 60.0f);
     AddLabel(Fill(cup, "Label"), "#1", 110, TextAnchor::MiddleCenter, c_ink)->SetOutline(false);
+    Landscape(cup, {220, 220}, {520, 250});
 
     engine::GameObject* infos =
         Rect(view, "AllInfos", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {920, 860}, {0, 60});
     AddImage(infos, c_panel, 56.0f);
+    Landscape(infos, {920, 860}, {-380, -20}, 0.95f);
     engine::GameObject* rank = Rect(infos, "Rank", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {520, 120}, {0, 0});
     AddImage(rank, ScreenBuild::Palette::Action, 44.0f);
     AddLabel(Fill(rank, "Label"), "Round 1", 64, TextAnchor::MiddleCenter);
@@ -121,6 +130,7 @@ void BuildSuccessWidgets(engine::GameObject* view) {
 
     engine::GameObject* next =
         Rect(view, "NextButton", {0.5f, 0.13f}, {0.5f, 0.13f}, {0.5f, 0.5f}, {600, 190});
+    Landscape(next, {600, 190}, {520, -220});
     ScreenBuild::MakeButton(next, "PlayButton", "0", ScreenBuild::Palette::Play, {0.5f, 0.5f}, {600, 190},
                             {0, 0}, 84);
     engine::GameObject* burst =

@@ -1,23 +1,69 @@
 #include "game/match_runner.h"
 
+#include <optional>
+
 #include "core/save_manager.h"
 #include "core/state_manager.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "game/cars_manager.h"
 #include "game/game_manager.h"
+#include "game/inventory_manager.h"
 #include "game/level_manager.h"
 #include "game/progression_manager.h"
 #include "pilots/autopilot.h"
 
+// The autopilot's stick, except while a tap on a screen button is under way: pointer down on the button
+// for one frame, then up on it for one frame (a click).
+class RunnerInput : public engine::InputSource {
+public:
+    void Poll(engine::InputState& state, float unscaledDeltaTime) override {
+        if (m_tap) {
+            state.SetPointer(m_tap->position, m_tap->framesDown > 0);
+            if (m_tap->framesDown > 0) {
+                --m_tap->framesDown;
+            } else {
+                m_tap.reset();
+            }
+            return;
+        }
+        m_autopilot.Poll(state, unscaledDeltaTime);
+    }
+    void Tap(const engine::Vector2& position) { m_tap = Tap_{position, 1}; }
+    bool Tapping() const { return m_tap.has_value(); }
+
+private:
+    struct Tap_ {
+        engine::Vector2 position;
+        int framesDown;
+    };
+    Autopilot m_autopilot;
+    std::optional<Tap_> m_tap;
+};
+
 nlohmann::json MatchReport::ToJson() const {
-    return {{"level", Level},       {"arena", Arena},     {"cars", Cars},
-            {"position", Position}, {"kills", Kills},     {"match_time", MatchTime},
-            {"frames", Frames},     {"decided", Decided}, {"seed", Seed}};
+    return {{"level", Level},
+            {"arena", Arena},
+            {"cars", Cars},
+            {"position", Position},
+            {"kills", Kills},
+            {"match_time", MatchTime},
+            {"frames", Frames},
+            {"decided", Decided},
+            {"seed", Seed},
+            {"coins_gained", CoinsGained},
+            {"experience_gained", ExperienceGained},
+            {"level_after", LevelAfter}};
 }
 
 MatchRunner::MatchRunner(engine::World& world, uint32_t seed) : m_world(world), m_seed(seed) {
-    m_world.SetInputSource(std::make_unique<Autopilot>());
+    auto input = std::make_unique<RunnerInput>();
+    m_input = input.get();
+    m_world.SetInputSource(std::move(input));
 }
 
 void MatchRunner::Step() {
@@ -29,6 +75,16 @@ bool MatchRunner::InState(const char* state) const {
     return states && states->CurrentState() == state;
 }
 
+template <typename Done>
+bool MatchRunner::StepUntil(Done&& done, float seconds) {
+    const double start = m_world.GetTime().GameTime;
+    while (!done()) {
+        if (m_world.GetTime().GameTime - start >= seconds) return false;
+        Step();
+    }
+    return true;
+}
+
 void MatchRunner::Boot() {
     for (int i = 0; i < 10 && !InState("menu"); ++i)
         Step();
@@ -37,41 +93,82 @@ void MatchRunner::Boot() {
     if (GameManager* game = GameManager::Instance()) game->WaitForAnalyticsSetup();
 }
 
+bool MatchRunner::TapButton(const char* path, const char* nextState) {
+    engine::GameObject* go = m_world.Find(path);
+    auto* rect = go ? go->GetComponent<engine::RectTransform>() : nullptr;
+    auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+    if (!rect || !button) {
+        engine::Log::Error(std::string("[MatchRunner] Button not found : ") + path);
+        return false;
+    }
+    // Screens fade in on real time; a button takes the pointer once its screen is fully open.
+    if (!StepUntil([button] { return button->IsInteractable(); }, c_resultsLimit)) {
+        engine::Log::Error(std::string("[MatchRunner] Button never became usable : ") + path);
+        return false;
+    }
+    m_world.GetSystem<engine::UiSystem>().UpdateLayout();
+    const engine::Rect r = rect->GetWorldRect();
+    m_input->Tap({r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f});
+    if (!StepUntil([this, nextState] { return InState(nextState); }, c_resultsLimit)) {
+        engine::Log::Error(std::string("[MatchRunner] Button did not lead to \"") + nextState +
+                           "\" : " + path);
+        return false;
+    }
+    return true;
+}
+
 MatchReport MatchRunner::PlayMatch() {
     MatchReport report;
     report.Seed = m_seed;
     auto* states = Vosk::Core::StateManager::Instance();
     auto* progression = ProgressionManager::Instance();
-    auto* game = GameManager::Instance();
-    if (!states || !progression || !game) {
+    auto* inventory = Vosk::Inventory::InventoryManager::Instance();
+    auto* save = Vosk::Core::SaveManager::Instance();
+    CarsManager* cars = CarsManager::Instance();
+    if (!states || !progression || !inventory || !save || !cars) {
         engine::Log::Error("[MatchRunner] The game scene lacks its managers");
         return report;
     }
-    states->ChangeState("garage");
-    Step();
-    progression->EquipCar(progression->GetEquipedCar());
-    states->ChangeState("game");
-    if (auto* save = Vosk::Core::SaveManager::Instance()) report.Level = save->GetLevel();
+    const int coinsBefore = inventory->GetCurrency(ProgressionManager::c_coinCurrency);
+    // Through the screens by pointer: the menu's launch button, then the garage's play button (which
+    // equips the car shown). Without those screens the states are entered directly.
+    if (!TapButton(c_launchButton, "garage")) {
+        states->ChangeState("garage");
+        Step();
+    }
+    if (!TapButton(c_playButton, "game")) {
+        progression->EquipCar(progression->GetEquipedCar());
+        states->ChangeState("game");
+    }
+    report.Level = save->GetLevel();
     if (auto* levels = LevelManager::Instance(); levels && levels->GetLevel())
         report.Arena = levels->GetLevel()->Arena;
 
+    // The in-game screen's countdown starts the match.
     const long long firstFrame = m_world.GetTime().FrameCount;
-    m_world.StepSeconds(c_countdown, c_frameTime);
-    game->StartGame();
+    if (!StepUntil([cars] { return cars->InGame(); }, c_startLimit)) {
+        engine::Log::Error("[MatchRunner] The match did not start");
+        report.Frames = m_world.GetTime().FrameCount - firstFrame;
+        report.LevelAfter = save->GetLevel();
+        return report;
+    }
     const double start = m_world.GetTime().GameTime;
-    while (!InState("success") && m_world.GetTime().GameTime - start < c_timeLimit)
-        Step();
-
-    CarsManager* cars = CarsManager::Instance();
-    report.Decided = InState("success");
+    report.Decided = StepUntil([this] { return InState("success"); }, c_timeLimit);
     report.MatchTime = static_cast<float>(m_world.GetTime().GameTime - start);
     report.Frames = m_world.GetTime().FrameCount - firstFrame;
-    if (cars) {
-        report.Cars = cars->CarsTotal();
-        report.Position = cars->PlayerPosition();
-        report.Kills = cars->PlayerKills();
+    report.Cars = cars->CarsTotal();
+    report.Position = cars->PlayerPosition();
+    report.Kills = cars->PlayerKills();
+    report.ExperienceGained = progression->GetExperiencePerPosition(report.Position);
+
+    if (report.Decided) {
+        TapButton(c_collectButton, "menu");
+    } else if (auto* game = GameManager::Instance()) {
+        // An undecided round has no results screen to leave through.
+        game->CompleteLevel(false);
+        Step();
     }
-    game->CompleteLevel(report.Position == 1);
-    Step();
+    report.CoinsGained = inventory->GetCurrency(ProgressionManager::c_coinCurrency) - coinsBefore;
+    report.LevelAfter = save->GetLevel();
     return report;
 }

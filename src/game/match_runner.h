@@ -1,6 +1,7 @@
 #pragma once
-// Plays whole rounds without a window: menu -> garage (equip) -> game -> countdown -> match -> success ->
-// menu, with the player's car driven through the on-screen stick by the autopilot.
+// Plays whole rounds without a window: menu -> garage (equip) -> game -> the HUD's countdown starts the
+// match -> success -> the results' collect button, pressed by pointer -> menu, with the player's car
+// driven through the on-screen stick by the autopilot.
 #include <cstdint>
 #include <string>
 
@@ -20,15 +21,30 @@ struct MatchReport {
     long long Frames = 0;    // frames from entering "game" to the results
     bool Decided = false;    // false when the time limit ended the round
     uint32_t Seed = 0;
+    int CoinsGained = 0;       // saved coins after collecting minus before the round
+    int ExperienceGained = 0;  // experience the position earned (booked, or spent on a level-up)
+    int LevelAfter = 0;        // saved level number once back in the menu
 
     nlohmann::json ToJson() const;
 };
 
+class RunnerInput;
+
 class MatchRunner {
 public:
     static constexpr float c_frameTime = 1.0f / 60.0f;
-    // Game seconds between entering "game" and the start of the match (the countdown).
+    // Game seconds of the HUD's countdown, from its start to the match start.
     static constexpr float c_countdown = 7.0f;
+    // Game seconds the HUD may take from entering "game" to starting the match (about 7.7 s of intro and
+    // countdown after its fade-in) before the round is given up.
+    static constexpr float c_startLimit = 20.0f;
+    // Seconds the results screen may take to appear, and to return to the menu after the button.
+    static constexpr float c_resultsLimit = 10.0f;
+    // Buttons pressed by pointer, by child path from the game canvas: the menu's launch button, the
+    // garage's play button and the results' collect button.
+    static constexpr const char* c_launchButton = "UICanvas/MenuView/SafeArea/LaunchButton";
+    static constexpr const char* c_playButton = "UICanvas/GarageView/All/PlayButton";
+    static constexpr const char* c_collectButton = "UICanvas/SuccessView/NextButton/PlayButton";
     // A round still undecided after this much match time is given up (reported as undecided).
     static constexpr float c_timeLimit = 300.0f;
 
@@ -43,6 +59,13 @@ public:
 private:
     void Step();
     bool InState(const char* state) const;
+    // Steps until `done` holds or `seconds` of game time have passed; whether it holds.
+    template <typename Done>
+    bool StepUntil(Done&& done, float seconds);
+    // Taps the button at `path` where it is on the screen once it is usable, then waits for
+    // `nextState`; false (logged) when it is missing, never usable, or does not lead there.
+    bool TapButton(const char* path, const char* nextState);
     engine::World& m_world;
     uint32_t m_seed;
+    RunnerInput* m_input = nullptr;
 };

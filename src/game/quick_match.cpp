@@ -1,11 +1,9 @@
 #include "game/quick_match.h"
 
 #include "core/state_manager.h"
-#include "fx/camera_manager.h"
 #include "game/cars_manager.h"
 #include "game/game_manager.h"
 #include "game/progression_manager.h"
-#include "pilots/player.h"
 #include "vehicles/car.h"
 
 void QuickMatch::Start() {
@@ -37,17 +35,10 @@ engine::Routine QuickMatch::Rounds() {
         progression->EquipCar(progression->GetEquipedCar());
         states->ChangeState("game");
 
+        // The in-game screen points the cameras, counts down and starts the match.
         auto* cars = CarsManager::Instance();
-        auto* cameras = Vosk::FX::CameraManager::Instance();
-        Car* player = cars ? cars->GetPlayerCar() : nullptr;
-        if (player) {
-            if (auto* pilot = player->GetGameObject()->GetComponent<Player>()) pilot->SetupCameras();
-        }
-        if (cameras) cameras->SwitchToVirtualCamera("IntroCamera");
-        co_await engine::WaitForSeconds(m_countdown * 0.5f);
-        if (cameras) cameras->SwitchToVirtualCamera("GameCamera");
-        co_await engine::WaitForSeconds(m_countdown * 0.5f);
-        game->StartGame();
+        for (float waited = 0.0f; cars && !cars->InGame() && waited < m_countdown * 3.0f; waited += 0.1f)
+            co_await engine::WaitForSeconds(0.1f);
         ++m_rounds;
         while (states->CurrentState() == "game")
             co_await engine::NextFrame();

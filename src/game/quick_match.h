@@ -6,7 +6,7 @@
 
 class QuickMatch : public engine::ComponentOf<QuickMatch> {
 public:
-    // Seconds from entering the match to its start (the length of the countdown).
+    // Seconds of the in-game countdown; a match not started after three times this is played anyway.
     float m_countdown = 7.0f;
     // Seconds the results state is shown before the next round.
     float m_resultsTime = 3.0f;

@@ -104,18 +104,6 @@ void BuildLight(engine::World& world) {
     sun->AddComponent<engine::Light>();
 }
 
-// The driving stick, bottom centre of the screen; the in-game screen will own it.
-VirtualStick* BuildStick(engine::World& world) {
-    engine::GameObject* base = world.CreateGameObject("VirtualStick");
-    const auto& app = world.GetApplication();
-    base->GetTransform()->SetPosition({app.ScreenWidth * 0.5f, app.ScreenHeight * 0.18f, 0.0f});
-    base->SetActive(false);
-    base->AddChild("Stick");
-    auto* stick = base->AddComponent<VirtualStick>();
-    base->SetActive(true);
-    return stick;
-}
-
 }  // namespace
 
 GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings) {
@@ -156,9 +144,10 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
     AddManager<Vosk::Inputs::InputManager>(world, "InputManager");
     scene.Cameras = BuildCameras(world);
     BuildLight(world);
-    scene.Stick = BuildStick(world);
     // The canvas, every screen and the view manager; it must hear the first state change.
     BuildScreens(world);
+    // The driving stick belongs to the in-game HUD, which hides it until the countdown is half way.
+    scene.Stick = world.FindObjectOfType<VirtualStick>(true);
     // Last: its start enters the first state, which every other manager must be able to hear.
     scene.Game = AddManager<GameManager>(world, "GameManager");
     return scene;

@@ -66,7 +66,10 @@ TEST_F(BonusFieldTest, ACarDrivingIntoTheCratesOfAShippedLevelTakesThem) {
     Car* seeker = Cars().GetCars()[1];
     seeker->GetGameObject()->GetComponent<IAPilot>()->SetEnabled(false);
     seeker->GetGameObject()->AddComponent<CrateSeeker>()->Bonuses = bonuses;
-    GameManager::Instance()->StartGame();
+    // The in-game screen's countdown starts the match (a second StartGame here would start it twice).
+    for (int frame = 0; frame < 60 * 12 && !Cars().InGame(); ++frame)
+        StepFrame();
+    ASSERT_TRUE(Cars().InGame());
     // The other computer cars would hunt the seeker down; only the crates matter here.
     for (size_t i = 2; i < Cars().GetCars().size(); ++i)
         Cars().GetCars()[i]->Kill();

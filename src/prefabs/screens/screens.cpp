@@ -3,6 +3,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "prefabs/screens/match_screens.h"
 #include "prefabs/screens/screen_builders.h"
 #include "ui/ui_manager.h"
 
@@ -24,6 +25,7 @@ ScreensScene BuildScreens(engine::World& world) {
     // Full screens first, overlays after: later siblings draw on top.
     BuildMenuScreen(canvas);
     BuildGarageScreen(canvas, BuildGarageSet(world));
+    BuildMatchScreens(world, canvas);  // HUD and results
     BuildWalletScreen(canvas);
     BuildMessageScreen(canvas);
     BuildSettingsScreen(canvas);

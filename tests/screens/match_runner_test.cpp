@@ -1,0 +1,38 @@
+// A headless round driven through the screens: the HUD's countdown starts the match and the results'
+// collect button, pressed by pointer, books the coins and returns to the menu.
+#include <gtest/gtest.h>
+
+#include "../game/match_fixture.h"
+#include "core/save_manager.h"
+#include "game/inventory_manager.h"
+#include "game/match_runner.h"
+
+namespace {
+
+class MatchRunnerScreensTest : public derby::test::MatchTest {};
+
+TEST_F(MatchRunnerScreensTest, ARoundStartsFromTheCountdownAndEndsThroughTheCollectButton) {
+    MatchRunner runner(World(), 7);
+    runner.Boot();
+    auto& inventory = *Vosk::Inventory::InventoryManager::Instance();
+    const int coinsBefore = inventory.GetCurrency("coin");
+    const MatchReport report = runner.PlayMatch();
+    ASSERT_TRUE(report.Decided);
+    // Every screen was passed by its button, not by changing the state behind the screens' back.
+    EXPECT_FALSE(m_log.Contains(engine::LogLevel::Error, "[MatchRunner]"));
+    EXPECT_EQ(m_scene.States->CurrentState(), "menu");
+    // The match ran from the countdown's end: at least the HUD's 7.7 s of intro and countdown.
+    EXPECT_GE(static_cast<float>(report.Frames) * MatchRunner::c_frameTime, 7.7f + report.MatchTime - 0.1f);
+    auto* progression = ProgressionManager::Instance();
+    const int expectedCoins = progression->GetCoinsPerPosition(report.Position) +
+                              report.Kills * progression->Settings().CoinsPerKill;
+    EXPECT_EQ(report.CoinsGained, expectedCoins);
+    EXPECT_EQ(inventory.GetCurrency("coin"), coinsBefore + expectedCoins);
+    EXPECT_EQ(report.ExperienceGained, progression->GetExperiencePerPosition(report.Position));
+    EXPECT_EQ(report.LevelAfter, Vosk::Core::SaveManager::Instance()->GetLevel());
+    const nlohmann::json json = report.ToJson();
+    for (const char* key : {"coins_gained", "experience_gained", "level_after", "position", "frames"})
+        EXPECT_TRUE(json.contains(key)) << key;
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ const char* const c_usage =
     "\n"
     "Headless with --frames, prints one JSON line: frames, game_time, state, seed, save_version.\n"
     "With --matches, prints one JSON line per match: level, arena, cars, position, kills, match_time,\n"
-    "frames, decided, seed.\n";
+    "frames, decided, seed, coins_gained, experience_gained, level_after.\n";
 
 namespace {
 

@@ -28,7 +28,8 @@ TEST_F(BonusPickupTest, ACarOnTheGroundTakesACrateAndOnlyThePlayersPickupIsRepor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.player ? "player" : "computer");
         m_taken.clear();
-        Car* car = SpawnCombatCar("car" + std::to_string(n), Vector3(-20.0f + 40.0f * n++, 0, -30), c.player);
+        Car* car = SpawnCombatCar("car" + std::to_string(n), Vector3(-20.0f + 40.0f * n, 0, -30), c.player);
+        ++n;
         StepFrame();
         ASSERT_TRUE(car->OnGround());
         Bonus* crate = PlaceCrate("bonus_size", car->GetPosition());

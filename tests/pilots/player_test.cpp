@@ -69,7 +69,9 @@ TEST_F(PlayerTest, StickIsReadInWorldAxesAgainstTheCarsHeading) {
         ASSERT_EQ(car->GoesForward(), !c.Reversing);
         m_player->OnStickDirectionChanged(c.Stick);
         EXPECT_NEAR(SpeedFactor(car), c.Speed, 1e-4f);
-        if (c.Speed != 0.0f) EXPECT_NEAR(Steering(car), c.Steer, 1e-4f);
+        if (c.Speed != 0.0f) {
+            EXPECT_NEAR(Steering(car), c.Steer, 1e-4f);
+        }
     }
     // A released stick: no throttle, no steering.
     m_player->OnStickDirectionChanged({0, 0});

@@ -65,8 +65,9 @@ TEST_F(ArenaRenderTest, FromTheStartTheFloorShowsTheArenasColourAndItsTiles) {
         RenderFrame();
         RenderFrame();
 
-        if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR")) {
             EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/" + look.Id + ".png"));
+        }
 
         // The floor a few metres ahead of the car.
         const Vector3 ahead = camera->WorldToScreenPoint(Vector3(1.5f, 0.0f, -look.SpawnRadius + 6.0f));

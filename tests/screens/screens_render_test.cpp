@@ -49,8 +49,9 @@ TEST_F(ScreensRenderTest, GarageFitsPortraitAndLandscapeWithTheCarOnItsStand) {
         scene.States->ChangeState("garage");
         for (int i = 0; i < 150; ++i)  // menu out, garage in, the car dropped onto the stand
             RenderFrame();
-        if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR")) {
             EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/garage_" + frame.name + ".png"));
+        }
 
         const engine::Rect screen{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
         const char* controls[] = {"GarageView/All/LeftArrow",  "GarageView/All/RightArrow",
@@ -103,8 +104,9 @@ TEST_F(ScreensRenderTest, SettingsPopUpDrawsItsSwitchesInTheirStateColours) {
     Vosk::UI::UIManager::Instance()->OpenViewAdditive("settings", {});
     for (int i = 0; i < 40; ++i)
         RenderFrame();
-    if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR"))
+    if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR")) {
         EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/settings.png"));
+    }
     // Beside the knob on each track: green when on, grey when off.
     const struct {
         const char* track;

@@ -41,7 +41,9 @@ TEST_P(CarDamagePointTest, HitSetsTheConditionAndRaisesEachEventOnce) {
     const bool wasRuined = !events.empty();
     events.clear();
     zone->AddDamage(c.Hit, c.Player);
-    if (wasRuined) EXPECT_EQ(std::count(events.begin(), events.end(), "ruined"), 0) << c.Name;
+    if (wasRuined) {
+        EXPECT_EQ(std::count(events.begin(), events.end(), "ruined"), 0) << c.Name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

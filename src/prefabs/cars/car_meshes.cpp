@@ -217,8 +217,6 @@ const CarMaterials& GetCarMaterials() {
         m.Tyre = Material::Create("CarTyre", MaterialKind::Lit, Color(0.08f, 0.08f, 0.08f));
         m.Hub = Material::Create("CarHub", MaterialKind::Lit, Color(0.7f, 0.7f, 0.72f));
         m.Trail = Material::Create("CarTrail", MaterialKind::Particle, Color(1.0f, 1.0f, 1.0f, 0.6f));
-        m.Smoke = Material::Create("CarSmoke", MaterialKind::Particle, Color::White());
-        m.Fire = Material::Create("CarFire", MaterialKind::Particle, Color(1.0f, 0.6f, 0.1f));
         m.Flash = Material::Create("CarMuzzleFlash", MaterialKind::Particle, Color(1.0f, 0.9f, 0.5f));
         return m;
     }();

@@ -23,6 +23,6 @@ CarMeshes BuildCarMeshes(const CarTuning& tuning);
 
 // Materials shared by every car (the paint is white: each car colours it through a renderer override).
 struct CarMaterials {
-    std::shared_ptr<engine::Material> Paint, Trim, Glass, Tyre, Hub, Trail, Smoke, Fire, Flash;
+    std::shared_ptr<engine::Material> Paint, Trim, Glass, Tyre, Hub, Trail, Flash;
 };
 const CarMaterials& GetCarMaterials();

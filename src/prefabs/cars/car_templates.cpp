@@ -1,6 +1,7 @@
 #include "prefabs/cars/car_templates.h"
 
 #include "pilots/car_sensor.h"
+#include "prefabs/particles/particle_templates.h"
 
 #include <memory>
 #include <string_view>
@@ -61,31 +62,6 @@ void AddMesh(GameObject* node, std::shared_ptr<engine::Mesh> mesh,
              std::vector<std::shared_ptr<engine::Material>> materials) {
     node->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::move(mesh));
     node->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(std::move(materials));
-}
-
-engine::ParticleSystem* AddSmoke(GameObject* node, const engine::Color& color, float rate, float size) {
-    auto* ps = node->AddComponent<engine::ParticleSystem>();
-    ps->PlayOnAwake = false;
-    ps->Looping = true;
-    ps->StartLifetime = engine::MinMax(0.8f, 1.4f);
-    ps->StartSpeed = engine::MinMax(1.0f, 2.0f);
-    ps->StartSize = engine::MinMax(size * 0.7f, size);
-    ps->SetStartColor(color);
-    ps->GravityModifier = -0.05f;
-    ps->Space = engine::SimulationSpace::World;
-    ps->RateOverTime = rate;
-    ps->MaxParticles = 60;
-    ps->Shape = engine::ParticleShape::Cone;
-    ps->ShapeRadius = 0.2f;
-    ps->ShapeAngle = 15.0f;
-    ps->SizeOverLifetimeEnabled = true;
-    ps->SizeOverLifetime = engine::Curve{{{0.0f, 0.6f}, {1.0f, 1.6f}}};
-    ps->ColorOverLifetimeEnabled = true;
-    ps->ColorOverLifetime = engine::Gradient::Of(color, color.WithAlpha(0.0f));
-    ps->RenderMaterial = GetCarMaterials().Smoke;
-    // Smoke rises from the engine: the cone points up.
-    node->GetTransform()->SetLocalRotation(Math::FromToRotation(Math::Forward, Math::Up));
-    return ps;
 }
 
 void AddSensor(GameObject* parent, const char* name, const Vector3& center, const Vector3& size, int layer) {
@@ -187,12 +163,7 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t, const CarEngineSoundPro
 
     GameObject* damageFx = body->AddChild("DamageParticles");
     damageFx->GetTransform()->SetLocalPosition(meshes.EnginePoint);
-    AddSmoke(damageFx->AddChild("SmokeWhite"), engine::Color(0.9f, 0.9f, 0.9f, 0.7f), 12.0f, 0.8f);
-    AddSmoke(damageFx->AddChild("SmokeBlack"), engine::Color(0.1f, 0.1f, 0.1f, 0.8f), 16.0f, 1.0f);
-    engine::ParticleSystem* fire =
-        AddSmoke(damageFx->AddChild("Fire"), engine::Color(1.0f, 0.55f, 0.1f), 25.0f, 0.6f);
-    fire->StartLifetime = engine::MinMax(0.3f, 0.6f);
-    fire->RenderMaterial = mat.Fire;
+    AddDamageParticleSystems(*damageFx);
 
     // Wheels: front ones steer, rear ones carry a collider that stays off while they are attached.
     GameObject* wheels = model->AddChild("Wheels");

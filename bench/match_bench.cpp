@@ -21,7 +21,8 @@ constexpr int c_twentyCarLevel = 16;
 size_t PooledCount(Vosk::Tools::Pool::Pool& pool) {
     size_t count = 0;
     if (!pool.Ids()) return 0;
-    for (const std::string& id : pool.Ids()->Ids) count += static_cast<size_t>(pool.CountPooled(id));
+    for (const std::string& id : pool.Ids()->Ids)
+        count += static_cast<size_t>(pool.CountPooled(id));
     return count;
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         MatchTest::SetUp();
         m_particles = Vosk::FX::Particles::ParticleManager::Instance();  // installed with the game scene
-        SetLevel(m_fieldSize, {"car_rally", "car_muscle", "car_van"});  // the player's car included
+        SetLevel(m_fieldSize, {"car_rally", "car_muscle", "car_van"});   // the player's car included
         EnterGame();
         Cars().StartGame();
         StepFrame();

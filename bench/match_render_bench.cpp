@@ -1,0 +1,65 @@
+// The real game's picture: a 20-car match of the game scene (arena, scenery, HUD, cars driven by their
+// pilots and the autopilot) drawn at 1280x720 through the GL backend on whatever GL the machine has
+// (Mesa's software renderer on a machine without a GPU). One iteration is one whole game frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "core/save_manager.h"
+#include "core/state_manager.h"
+#include "engine/platform/gl_backend.h"
+#include "engine/platform/offscreen_context.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/log.h"
+#include "engine/scene/world.h"
+#include "game/cars_manager.h"
+#include "game/match_runner.h"
+#include "game/progression_manager.h"
+#include "prefabs/game_scene.h"
+
+namespace {
+
+constexpr int c_width = 1280;
+constexpr int c_height = 720;
+
+void BM_GlMatchFrame20Cars(benchmark::State& state) {
+    engine::LogCapture quiet;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string why;
+    auto context = engine::platform::OffscreenContext::Create(c_width, c_height, &why);
+    if (!context) {
+        state.SkipWithError(("no GL context: " + why).c_str());
+        return;
+    }
+    engine::World world;
+    world.GetApplication().ScreenWidth = c_width;
+    world.GetApplication().ScreenHeight = c_height;
+    GameScene scene = BuildGameScene(world);
+    world.GetSystem<engine::RenderSystem>().SetBackend(engine::platform::GlRenderBackend::Create(&why));
+    MatchRunner runner(world, 1);
+    runner.Boot();
+    scene.Save->ForceLevel(16);  // twenty cars in the pit
+    scene.States->ChangeState("garage");
+    ProgressionManager* progression = ProgressionManager::Instance();
+    progression->EquipCar(progression->GetEquipedCar());
+    scene.States->ChangeState("game");
+    // Through the countdown into the running match.
+    for (int frame = 0; frame < 60 * 9; ++frame) {
+        context->Bind();
+        world.Step(1.0f / 60.0f);
+    }
+    for (auto _ : state) {
+        context->Bind();
+        world.Step(1.0f / 60.0f);
+        benchmark::DoNotOptimize(context->ReadPixel(0, 0));  // waits for the frame to finish
+    }
+    const auto& stats = world.GetSystem<engine::RenderSystem>().LastStats();
+    state.counters["cars_alive"] = scene.Cars ? scene.Cars->CarsAlive() : 0;
+    state.counters["draw_calls"] = stats.DrawCalls;
+    state.counters["triangles"] = static_cast<double>(stats.Triangles);
+    state.SetLabel(context->RendererName());
+    if (const char* shot = std::getenv("DERBY_BENCH_SHOT")) context->SavePng(shot);
+}
+BENCHMARK(BM_GlMatchFrame20Cars)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+
+}  // namespace

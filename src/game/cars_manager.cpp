@@ -200,6 +200,13 @@ void CarsManager::SetCarStats(Car* car, int speed, int steer, int strength) cons
 }
 
 void CarsManager::StartGame() {
+    if (m_cars.empty()) {
+        // A field that could not be built (bad content, reported when building) is no match to win or
+        // lose: back to the menu instead of results for a match that never was.
+        engine::Log::Error("[CarsManager] No cars to start the match with; back to the menu");
+        if (auto* states = Vosk::Core::StateManager::Instance()) states->ChangeState("menu");
+        return;
+    }
     for (Car* car : m_cars)
         car->StartGame();
     m_gameTime = engine::Time::RealtimeSinceStartup();

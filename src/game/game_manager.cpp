@@ -90,6 +90,9 @@ void GameManager::OnStateChanged(const std::string& stateId) {
 
 void GameManager::StartGame() {
     if (CarsManager* cars = CarsManager::Instance()) cars->StartGame();
+    // A match that could not start has gone back to the menu: no crates there.
+    auto* states = Vosk::Core::StateManager::Instance();
+    if (states && states->CurrentState() != "game") return;
     if (BonusManager* bonuses = BonusManager::Instance()) bonuses->StartGame();
 }
 

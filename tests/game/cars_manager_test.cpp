@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bonuses/bonus_manager.h"
 #include "engine/physics/rigidbody.h"
 #include "game/match_fixture.h"
 #include "pilots/ia_pilot.h"
@@ -167,6 +168,24 @@ TEST_F(MatchTest, ResetKeyDuringTheEndingDoesNotJumpToResults) {
     StepSeconds(3.0f);
     EXPECT_EQ(m_scene.States->CurrentState(), "menu");
     EXPECT_TRUE(Cars().GetCars().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using derby::test::MatchTest;
+
+TEST_F(MatchTest, AFieldThatCouldNotBeBuiltGoesBackToTheMenuWithoutResults) {
+    SetLevel(0, {"car_rally"});  // no car in the field
+    EnterGame();
+    EXPECT_TRUE(Cars().GetCars().empty());
+    GameManager::Instance()->StartGame();
+    EXPECT_EQ(m_scene.States->CurrentState(), "menu");
+    EXPECT_TRUE(m_log.Contains(engine::LogLevel::Error, "[CarsManager] No cars to start the match with"));
+    EXPECT_FALSE(BonusManager::Instance()->IsSpawnPending()) << "no crates in the menu";
+    StepSeconds(3.0f);
+    EXPECT_EQ(m_scene.States->CurrentState(), "menu");
 }
 
 }  // namespace

@@ -152,13 +152,15 @@ TEST_F(BonusEffectsTest, GunsStopAtOnceWhenTheirCarsMatchOrLifeEnds) {
         car->StartGame();
         StepFrame();
         m_bonuses->TakeBonus(car, BonusIds::Gun);
-        GunBonusEffect* gun = EffectOf<GunBonusEffect>(car);
+        engine::Ref<GunBonusEffect> gun(EffectOf<GunBonusEffect>(car));
+        ASSERT_TRUE(gun);
         StepSeconds(0.35f);
         const int inFlight = BulletsOut();
         ASSERT_GT(inFlight, 0);
         c.end(car);
         StepFrame();  // the end of a match is seen on the effect's next frame; a death at once
-        EXPECT_TRUE(gun->IsCompleted());
+        // Completed, and a completed effect removes itself from the car.
+        EXPECT_TRUE(!gun || gun->IsCompleted());
         EXPECT_EQ(BonusEffect::ActiveOn(car), nullptr);
         StepSeconds(0.5f);
         // No new shot; those in flight still fly (they live 1.5 s).

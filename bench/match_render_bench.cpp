@@ -1,6 +1,7 @@
 // The real game's picture: a 20-car match of the game scene (arena, scenery, HUD, cars driven by their
 // pilots and the autopilot) drawn at 1280x720 through the GL backend on whatever GL the machine has
 // (Mesa's software renderer on a machine without a GPU). One iteration is one whole game frame.
+// DERBY_BENCH_SHADOW=N sets the shadow map's size (default 2048) to see what the shadow pass costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,7 +36,9 @@ void BM_GlMatchFrame20Cars(benchmark::State& state) {
     world.GetApplication().ScreenWidth = c_width;
     world.GetApplication().ScreenHeight = c_height;
     GameScene scene = BuildGameScene(world);
-    world.GetSystem<engine::RenderSystem>().SetBackend(engine::platform::GlRenderBackend::Create(&why));
+    auto backend = engine::platform::GlRenderBackend::Create(&why);
+    if (const char* size = std::getenv("DERBY_BENCH_SHADOW")) backend->SetShadowMapSize(std::atoi(size));
+    world.GetSystem<engine::RenderSystem>().SetBackend(std::move(backend));
     MatchRunner runner(world, 1);
     runner.Boot();
     scene.Save->ForceLevel(16);  // twenty cars in the pit

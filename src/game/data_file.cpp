@@ -167,15 +167,16 @@ std::pair<const json*, const json*> RangeEnds(const json& value) {
 }
 }  // namespace
 
-bool DataReader::IntRange(const json& object, const std::string& path, const char* field, int& min, int& max,
-                          IntRule rule) {
+template <typename T, typename Fits>
+bool DataReader::Range(const json& object, const std::string& path, const char* field, T& min, T& max,
+                       Fits fits, const char* expectation) {
     const std::string at = Member(path, field);
     auto it = object.find(field);
     if (it == object.end()) return false;
     auto [lo, hi] = RangeEnds(*it);
-    int a = 0, b = 0;
-    if (!lo || !IntFits(*lo, rule, a) || !IntFits(*hi, rule, b)) {
-        Error(at, std::string("expected {\"min\": a, \"max\": b}; ") + IntExpectation(rule));
+    T a{}, b{};
+    if (!lo || !fits(*lo, a) || !fits(*hi, b)) {
+        Error(at, std::string("expected {\"min\": a, \"max\": b}; ") + expectation);
         return false;
     }
     if (a > b) {
@@ -187,24 +188,18 @@ bool DataReader::IntRange(const json& object, const std::string& path, const cha
     return true;
 }
 
+bool DataReader::IntRange(const json& object, const std::string& path, const char* field, int& min, int& max,
+                          IntRule rule) {
+    return Range(
+        object, path, field, min, max, [rule](const json& v, int& out) { return IntFits(v, rule, out); },
+        IntExpectation(rule));
+}
+
 bool DataReader::FloatRange(const json& object, const std::string& path, const char* field, float& min,
                             float& max, FloatRule rule) {
-    const std::string at = Member(path, field);
-    auto it = object.find(field);
-    if (it == object.end()) return false;
-    auto [lo, hi] = RangeEnds(*it);
-    float a = 0, b = 0;
-    if (!lo || !FloatFits(*lo, rule, a) || !FloatFits(*hi, rule, b)) {
-        Error(at, std::string("expected {\"min\": a, \"max\": b}; ") + FloatExpectation(rule));
-        return false;
-    }
-    if (a > b) {
-        Error(at, "min is greater than max");
-        return false;
-    }
-    min = a;
-    max = b;
-    return true;
+    return Range(
+        object, path, field, min, max, [rule](const json& v, float& out) { return FloatFits(v, rule, out); },
+        FloatExpectation(rule));
 }
 
 bool DataReader::ColorValue(const json& value, const std::string& path, engine::Color& out) {

@@ -55,6 +55,11 @@ public:
     const nlohmann::json* Array(const nlohmann::json& root, const char* field);
 
 private:
+    // Shared by IntRange and FloatRange: `fits` reads one end, `expectation` describes a valid one.
+    template <typename T, typename Fits>
+    bool Range(const nlohmann::json& object, const std::string& path, const char* field, T& min, T& max,
+               Fits fits, const char* expectation);
+
     std::string m_file;
     int m_errors = 0;
 };

@@ -84,6 +84,7 @@ enum class Key {
     Count
 };
 
+// Sticks read -1..1 with +x right and +y up; triggers 0..1.
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 enum class GamepadButton {
     South,

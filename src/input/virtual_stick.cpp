@@ -60,9 +60,9 @@ Vector2 VirtualStick::ReadKeysAndGamepad() {
     if (keysLength > 0.0f) return keysLength > 1.0f ? keys / keysLength : keys;
 
     if (!input.GamepadConnected()) return Vector2(0.0f);
-    // Gamepad axes follow the controller convention: +x right, +y down.
+    // The engine's gamepad axes read +x right and +y up (the platform turns SDL's +y-down around).
     Vector2 pad(input.GetGamepadAxis(engine::GamepadAxis::LeftX),
-                -input.GetGamepadAxis(engine::GamepadAxis::LeftY));
+                input.GetGamepadAxis(engine::GamepadAxis::LeftY));
     if (!std::isfinite(pad.x) || !std::isfinite(pad.y)) return Vector2(0.0f);
     float padLength = engine::Math::Magnitude(pad);
     if (padLength < c_gamepadDeadZone) return Vector2(0.0f);

@@ -112,9 +112,9 @@ TEST_F(VirtualStickTest, KeysAndGamepadDriveTheStickWhenThePointerIsUp) {
     }
     m_input->Keys.clear();
 
-    // Gamepad stick: +y is down on a controller, so pushing it forward is (0, -1).
+    // Gamepad stick: the engine reads +y as up, so pushing it forward is (0, 1).
     m_input->GamepadConnected = true;
-    m_input->LeftStick = {0.0f, -1.0f};
+    m_input->LeftStick = {0.0f, 1.0f};
     ExpectVec(Frame(), {0, 1});
     m_input->LeftStick = {0.6f, 0.0f};
     ExpectVec(Frame(), {0.6f, 0});

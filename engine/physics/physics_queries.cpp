@@ -46,40 +46,35 @@ Collider* ColliderOf(const btCollisionObject* co, const btCollisionWorld::LocalS
 }
 
 // Bullet's own group/mask test is not used: an object whose layer collides with nothing must still be
-// found by a ray that asks for its layer.
-struct ClosestFiltered : btCollisionWorld::ClosestRayResultCallback {
-    ClosestFiltered(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
-        : ClosestRayResultCallback(from, to), LayerMask(mask), HitTriggers(triggers) {}
+// found by a ray that asks for its layer. `Keep` records an accepted hit.
+template <typename Callback>
+struct LayerFiltered : Callback {
+    LayerFiltered(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
+        : Callback(from, to), LayerMask(mask), HitTriggers(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return MayAccept(ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), LayerMask,
                          HitTriggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         Collider* c = ColliderOf(result.m_collisionObject, result.m_localShapeInfo);
-        if (!Accepts(c, LayerMask, HitTriggers)) return m_closestHitFraction;
-        Hit = c;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+        if (!Accepts(c, LayerMask, HitTriggers)) return this->m_closestHitFraction;
+        Keep(c);
+        return Callback::addSingleResult(result, normalInWorldSpace);
     }
+    virtual void Keep(Collider* c) = 0;
     unsigned LayerMask;
     bool HitTriggers;
+};
+
+struct ClosestFiltered : LayerFiltered<btCollisionWorld::ClosestRayResultCallback> {
+    using LayerFiltered::LayerFiltered;
+    void Keep(Collider* c) override { Hit = c; }
     Collider* Hit = nullptr;
 };
 
-struct AllFiltered : btCollisionWorld::AllHitsRayResultCallback {
-    AllFiltered(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
-        : AllHitsRayResultCallback(from, to), LayerMask(mask), HitTriggers(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return MayAccept(ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), LayerMask,
-                         HitTriggers);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        Collider* c = ColliderOf(result.m_collisionObject, result.m_localShapeInfo);
-        if (!Accepts(c, LayerMask, HitTriggers)) return m_closestHitFraction;
-        Hits.push_back(c);
-        return AllHitsRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    unsigned LayerMask;
-    bool HitTriggers;
+struct AllFiltered : LayerFiltered<btCollisionWorld::AllHitsRayResultCallback> {
+    using LayerFiltered::LayerFiltered;
+    void Keep(Collider* c) override { Hits.push_back(c); }
     std::vector<Collider*> Hits;
 };
 

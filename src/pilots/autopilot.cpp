@@ -14,7 +14,6 @@ void Autopilot::Poll(engine::InputState& state, float) {
     VirtualStick* stick = m_stick.Get();
     CarsManager* cars = CarsManager::Instance();
     Car* player = cars ? cars->GetPlayerCar() : nullptr;
-    m_pressing = false;
     if (!stick || !player || !player->Alive() || !player->IsPlaying()) {
         state.SetPointer(state.MousePosition(), false);
         return;
@@ -58,5 +57,4 @@ void Autopilot::Poll(engine::InputState& state, float) {
     const engine::Vector3 base = stick->GetTransform()->GetPosition();
     const float reach = stick->m_maxAmplitude;
     state.SetPointer({base.x + direction.x * reach, base.y + direction.z * reach}, true);
-    m_pressing = true;
 }

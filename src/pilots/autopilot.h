@@ -20,10 +20,8 @@ public:
     float m_extendTime = 1.2f;
 
     void Poll(engine::InputState& state, float unscaledDeltaTime) override;
-    bool Pressing() const { return m_pressing; }
 
 private:
-    bool m_pressing = false;
     double m_extendUntil = 0.0;
     engine::Ref<VirtualStick> m_stick;  // looked up once, again if it goes
 };

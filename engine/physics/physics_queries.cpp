@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/ray_primitives.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
@@ -51,9 +52,33 @@ template <typename Callback>
 struct LayerFiltered : Callback {
     LayerFiltered(const btVector3& from, const btVector3& to, unsigned mask, bool triggers)
         : Callback(from, to), LayerMask(mask), HitTriggers(triggers) {}
+    // Lone boxes and spheres (the ground, walls, props, triggers) are answered here exactly and Bullet is
+    // told to skip them; everything else goes on to Bullet's own narrow phase.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return MayAccept(ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), LayerMask,
-                         HitTriggers);
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const PhysicsObject* obj = ObjectOf(co);
+        if (!MayAccept(obj, LayerMask, HitTriggers)) return false;
+        if (obj->Kind == PhysicsObjectKind::Body) return true;
+        const btCollisionShape* shape = co->getCollisionShape();
+        RayPrimitiveHit hit;
+        bool found = false;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            found = RayHitsBox(this->m_rayFromWorld, this->m_rayToWorld, co->getWorldTransform(),
+                               box->getHalfExtentsWithMargin(), hit);
+        } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            const auto* sphere = static_cast<const btSphereShape*>(shape);
+            found = RayHitsSphere(this->m_rayFromWorld, this->m_rayToWorld,
+                                  co->getWorldTransform().getOrigin(), sphere->getRadius(), hit);
+        } else {
+            return true;
+        }
+        if (found && hit.Fraction < this->m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult result(co, nullptr, hit.Normal, hit.Fraction);
+            // Bullet hands the callback over as const to this test; the callback itself is ours and mutable.
+            const_cast<LayerFiltered*>(this)->addSingleResult(result, true);
+        }
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         Collider* c = ColliderOf(result.m_collisionObject, result.m_localShapeInfo);

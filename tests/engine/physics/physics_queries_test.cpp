@@ -232,3 +232,56 @@ TEST_F(PhysicsTest, PenetrationOfBodyPartsAndMeshes) {
 }
 
 }  // namespace
+
+// Static boxes and spheres answer rays with their exact surface: a turned, scaled box with an offset centre
+// and a sphere, hit from several sides, and rays that start inside a shape, which do not hit that shape.
+TEST_F(PhysicsTest, RaycastMeetsTheExactSurfaceOfStaticBoxesAndSpheres) {
+    engine::GameObject* box = MakeBox("Box", {10, 0, 0}, {2, 1, 4}, c_wall);
+    box->GetTransform()->SetLocalScale({2, 1, 1});
+    box->GetTransform()->SetRotation(engine::Math::Euler(0, 90, 0));
+    box->GetComponent<engine::BoxCollider>()->SetCenter({0, 1, 0});
+    // In the world: x spans 8..12 (the size 4 along the turned z), z spans -2..2, y spans 0.5..1.5.
+    engine::GameObject* ball = World().CreateGameObject("Ball");
+    ball->SetLayer(c_ground);
+    ball->GetTransform()->SetPosition({-10, 0, 0});
+    ball->AddComponent<engine::SphereCollider>()->SetRadius(2);
+    StepPhysics();
+    struct Case {
+        const char* Name;
+        Vector3 Origin;
+        Vector3 Direction;
+        bool Hit;
+        float Distance;
+        Vector3 Normal;
+        const char* Object;
+    };
+    const Case cases[] = {
+        {"box from the left", {0, 1, 0}, {1, 0, 0}, true, 8, {-1, 0, 0}, "Box"},
+        {"box from above", {10, 11, 1}, {0, -1, 0}, true, 9.5f, {0, 1, 0}, "Box"},
+        {"box from the back", {9, 1, 20}, {0, 0, -1}, true, 18, {0, 0, 1}, "Box"},
+        {"box passed over", {0, 1.6f, 0}, {1, 0, 0}, false, 0, {}, nullptr},
+        {"box: the ray starts inside", {10, 1, 0}, {1, 0, 0}, false, 0, {}, nullptr},
+        {"sphere head on", {0, 0, 0}, {-1, 0, 0}, true, 8, {1, 0, 0}, "Ball"},
+        {"sphere from above", {-10, 10, 0}, {0, -1, 0}, true, 8, {0, 1, 0}, "Ball"},
+        {"sphere grazed off", {0, 2.1f, 0}, {-1, 0, 0}, false, 0, {}, nullptr},
+        {"sphere: the ray starts inside", {-10, 0.5f, 0}, {0, -1, 0}, false, 0, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool found = Physics::Raycast(c.Origin, c.Direction, 30, engine::LayerMask::All, hit);
+        ASSERT_EQ(found, c.Hit) << c.Name;
+        if (!found) continue;
+        EXPECT_EQ(hit.Collider->GetGameObject()->GetName(), c.Object) << c.Name;
+        EXPECT_NEAR(hit.Distance, c.Distance, 1e-3f) << c.Name;
+        EXPECT_NEAR(engine::Math::Distance(hit.Normal, c.Normal), 0.0f, 1e-3f) << c.Name;
+        EXPECT_NEAR(engine::Math::Distance(hit.Point, c.Origin + c.Direction * c.Distance), 0.0f, 1e-3f)
+            << c.Name;
+    }
+    // All hits along one line through both shapes, nearest first.
+    const std::vector<RaycastHit> all = Physics::RaycastAll({-20, 1, 0}, {1, 0, 0}, 40);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].Collider->GetGameObject()->GetName(), "Ball");
+    EXPECT_NEAR(all[0].Distance, 10.0f - std::sqrt(3.0f), 1e-3f);
+    EXPECT_EQ(all[1].Collider->GetGameObject()->GetName(), "Box");
+    EXPECT_NEAR(all[1].Distance, 28.0f, 1e-3f);
+}

@@ -2,6 +2,7 @@
 // Base of all behaviour attached to a GameObject. Derive through ComponentOf<Derived, Base> so that
 // templates can be copied. A cloned component must find the objects of its own hierarchy again in
 // Awake/Start (by child path or lookup), never keep pointers copied from the template.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,9 +63,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { m_defaultHooks |= c_defaultFixedUpdate; }
+    virtual void Update() { m_defaultHooks |= c_defaultUpdate; }
+    virtual void LateUpdate() { m_defaultHooks |= c_defaultLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -74,7 +75,7 @@ public:
     virtual void OnTriggerExit(Collider*) {}
     virtual void OnApplicationPause(bool) {}
     // Immediate-mode overlay pass (see Gui::Label), once per rendered frame.
-    virtual void OnGUI() {}
+    virtual void OnGUI() { m_defaultHooks |= c_defaultOnGUI; }
 
 private:
     friend class GameObject;
@@ -87,6 +88,16 @@ private:
     bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not since
     bool m_destroyRequested = false;
     int m_registryIndex = -1;
+    // The per-frame hooks this component's class leaves to the empty defaults above. Each default marks
+    // itself on its first call and the world stops calling it: most components (renderers, colliders,
+    // rect transforms) have no per-frame work, and a scene holds thousands of them.
+    enum : uint8_t {
+        c_defaultFixedUpdate = 1,
+        c_defaultUpdate = 2,
+        c_defaultLateUpdate = 4,
+        c_defaultOnGUI = 8,
+    };
+    uint8_t m_defaultHooks = 0;
 };
 
 template <typename Derived, typename Base = Component>

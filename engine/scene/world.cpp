@@ -91,17 +91,17 @@ void World::Step(float frameTime) {
     m_fixedAccumulator += m_time.DeltaTime;
     RunFixedSteps();
 
-    ForEachRunning([](Component* c) { c->Update(); });
+    ForEachRunning(Component::c_defaultUpdate, [](Component* c) { c->Update(); });
     RunInvokes();
     RunRoutines(false);
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i].second->OnTweenStage();
-    ForEachRunning([](Component* c) { c->LateUpdate(); });
+    ForEachRunning(Component::c_defaultLateUpdate, [](Component* c) { c->LateUpdate(); });
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i].second->OnCameraStage();
 
     m_application.Overlay.clear();
-    ForEachRunning([](Component* c) { c->OnGUI(); });
+    ForEachRunning(Component::c_defaultOnGUI, [](Component* c) { c->OnGUI(); });
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i].second->OnRenderStage();
 
@@ -127,11 +127,12 @@ void World::StepSeconds(float seconds, float frameTime) {
 }
 
 template <typename Fn>
-void World::ForEachRunning(Fn&& fn) {
+void World::ForEachRunning(uint8_t hook, Fn&& fn) {
     // Index loop over a registry that may grow while it runs; newcomers have not started and are skipped.
     for (size_t i = 0; i < m_components.size(); ++i) {
         Component* c = m_components[i];
-        if (c && c->m_started && c->m_enabledCalled && !c->m_destroyRequested) fn(c);
+        if (c && !(c->m_defaultHooks & hook) && c->m_started && c->m_enabledCalled && !c->m_destroyRequested)
+            fn(c);
     }
 }
 
@@ -151,7 +152,7 @@ void World::RunFixedSteps() {
         m_fixedAccumulator -= step;
         m_time.InFixedStep = true;
         m_time.FixedTime += step;
-        ForEachRunning([](Component* c) { c->FixedUpdate(); });
+        ForEachRunning(Component::c_defaultFixedUpdate, [](Component* c) { c->FixedUpdate(); });
         for (size_t i = 0; i < m_systems.size(); ++i)
             m_systems[i].second->OnFixedStep(static_cast<float>(step));
         m_time.InFixedStep = false;

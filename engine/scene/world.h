@@ -134,7 +134,7 @@ private:
     void RunStarts();
     void RunFixedSteps();
     template <typename Fn>
-    void ForEachRunning(Fn&& fn);
+    void ForEachRunning(uint8_t hook, Fn&& fn);  // hook: the default-hook bit to skip
     void RunInvokes();
     void RunRoutines(bool endOfFrame);
     void ResumeRoutine(RoutineState* state);

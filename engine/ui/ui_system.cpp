@@ -237,7 +237,9 @@ void UiSystem::OnPointerStage() {
     const bool useTouches = in.TouchCount() > 0 || anyTouchPointer;
     const bool mouseActive = in.GetMouseButtonDown(0) || in.GetMouseButtonUp(0) || in.GetMouseButton(0);
     if (!useTouches && !mouseActive && m_pointers.empty()) return;
-    Collect();
+    // Only a press or a release asks what lies under the pointer; a drag goes to the pressed object. The
+    // hit list is rebuilt on the first such question of the frame, not for every held pointer.
+    m_entriesStale = true;
 
     if (useTouches) {
         // A touch screen also reports its first finger as the mouse; the touches alone are used then.

@@ -10,7 +10,9 @@
 
 void Autopilot::Poll(engine::InputState& state, float) {
     engine::World* world = engine::World::Current();
-    if (!m_stick) m_stick.Reset(world->FindObjectOfType<VirtualStick>());
+    // The stick stays hidden through the countdown: look among inactive objects too, or the whole scene
+    // is searched every frame until it shows.
+    if (!m_stick) m_stick.Reset(world->FindObjectOfType<VirtualStick>(true));
     VirtualStick* stick = m_stick.Get();
     CarsManager* cars = CarsManager::Instance();
     Car* player = cars ? cars->GetPlayerCar() : nullptr;

@@ -129,10 +129,15 @@ void World::StepSeconds(float seconds, float frameTime) {
 template <typename Fn>
 void World::ForEachRunning(uint8_t hook, Fn&& fn) {
     // Index loop over a registry that may grow while it runs; newcomers have not started and are skipped.
+    // The skip bits sit in a dense array beside the registry, so passing over a component without that
+    // hook reads one byte instead of the component itself.
     for (size_t i = 0; i < m_components.size(); ++i) {
+        if (m_skippedHooks[i] & hook) continue;
         Component* c = m_components[i];
-        if (c && !(c->m_defaultHooks & hook) && c->m_started && c->m_enabledCalled && !c->m_destroyRequested)
-            fn(c);
+        if (!c || !c->m_started || !c->m_enabledCalled || c->m_destroyRequested) continue;
+        fn(c);
+        // The hook may have added components (the arrays grew) or destroyed this one (its slot emptied).
+        if (m_components[i] == c && (c->m_defaultHooks & hook)) m_skippedHooks[i] |= hook;
     }
 }
 
@@ -165,6 +170,7 @@ void World::RegisterComponent(Component* component) {
     if (component->m_registryIndex >= 0) return;
     component->m_registryIndex = static_cast<int>(m_components.size());
     m_components.push_back(component);
+    m_skippedHooks.push_back(component->m_defaultHooks);
 }
 
 void World::UnregisterComponent(Component* component) {
@@ -182,10 +188,12 @@ void World::CompactRegistry() {
     for (size_t i = 0; i < m_components.size(); ++i) {
         if (!m_components[i]) continue;
         m_components[out] = m_components[i];
+        m_skippedHooks[out] = m_skippedHooks[i];
         m_components[out]->m_registryIndex = static_cast<int>(out);
         ++out;
     }
     m_components.resize(out);
+    m_skippedHooks.resize(out);
     m_registryHasHoles = false;
 }
 

@@ -160,6 +160,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::map<std::string, std::unique_ptr<GameObject>> m_templates;
     std::vector<Component*> m_components;  // scene components in the order they entered; null = removed
+    std::vector<uint8_t> m_skippedHooks;  // per registry slot: the per-frame hooks its component leaves empty
     bool m_registryHasHoles = false;
     std::vector<Ref<Component>> m_startQueue;
     std::vector<std::unique_ptr<InvokeEntry>> m_invokes;

@@ -114,21 +114,24 @@ void BonusManager::TakeBonus(Car* carTarget, const std::string& bonusId) {
     // One effect at a time: a new pickup ends the running one early.
     if (BonusEffect* running = BonusEffect::ActiveOn(carTarget)) running->Complete();
 
-    engine::GameObject* go = carTarget->GetGameObject();
-    BonusEffect* effect = nullptr;
-    if (bonusId == BonusIds::Heal) {
-        effect = go->AddComponent<HealBonusEffect>();
-    } else if (bonusId == BonusIds::Size) {
-        effect = go->AddComponent<SizeBonusEffect>();
-    } else if (bonusId == BonusIds::Gun) {
-        effect = go->AddComponent<GunBonusEffect>();
-    } else if (bonusId == BonusIds::Ball) {
-        effect = go->AddComponent<BallBonusEffect>();
-    } else if (bonusId == BonusIds::Random) {
+    // A random crate gives one of the four effects, with equal chance.
+    std::string effectId = bonusId;
+    if (bonusId == BonusIds::Random) {
         static constexpr std::array<const char*, 4> c_drawable = {BonusIds::Heal, BonusIds::Size,
                                                                   BonusIds::Gun, BonusIds::Ball};
-        TakeBonus(carTarget, c_drawable[static_cast<size_t>(engine::Random::Range(0, 4))]);
-        return;
+        effectId = c_drawable[static_cast<size_t>(engine::Random::Range(0, 4))];
+    }
+
+    engine::GameObject* go = carTarget->GetGameObject();
+    BonusEffect* effect = nullptr;
+    if (effectId == BonusIds::Heal) {
+        effect = go->AddComponent<HealBonusEffect>();
+    } else if (effectId == BonusIds::Size) {
+        effect = go->AddComponent<SizeBonusEffect>();
+    } else if (effectId == BonusIds::Gun) {
+        effect = go->AddComponent<GunBonusEffect>();
+    } else if (effectId == BonusIds::Ball) {
+        effect = go->AddComponent<BallBonusEffect>();
     } else {
         engine::Log::Warning("BONUS EFFECT " + bonusId + " NOT REGISTERED");
     }
@@ -136,6 +139,7 @@ void BonusManager::TakeBonus(Car* carTarget, const std::string& bonusId) {
     SpawnNext();
 
     if (!effect) return;
-    if (carTarget->IsPlayer()) OnBonusTaken.Invoke(bonusId);
+    OnCrateTaken.Invoke(carTarget, bonusId);
+    if (carTarget->IsPlayer()) OnBonusTaken.Invoke(effectId);
     effect->Execute();
 }

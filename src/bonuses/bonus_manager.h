@@ -32,6 +32,9 @@ public:
     // The player's car took a crate; the argument is the effect's id (after a random draw, the drawn
     // id). Not raised for computer cars.
     engine::Event<const std::string&> OnBonusTaken;
+    // Any car took a crate; the arguments are the car and the crate's bonus id as placed (a random crate
+    // reads "bonus_random", whatever it drew). Raised only when the crate gave an effect.
+    engine::Event<Car*, const std::string&> OnCrateTaken;
 
     // Reads the current level's bonus list, first delay and interval, and collects the BonusSpawn
     // markers of the current arena in hierarchy order. Cleans first, so that nothing of an earlier

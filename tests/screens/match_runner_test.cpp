@@ -30,9 +30,21 @@ TEST_F(MatchRunnerScreensTest, ARoundStartsFromTheCountdownAndEndsThroughTheColl
     EXPECT_EQ(inventory.GetCurrency("coin"), coinsBefore + expectedCoins);
     EXPECT_EQ(report.ExperienceGained, progression->GetExperiencePerPosition(report.Position));
     EXPECT_EQ(report.LevelAfter, Vosk::Core::SaveManager::Instance()->GetLevel());
-    const nlohmann::json json = report.ToJson();
+    const nlohmann::ordered_json json = report.ToJson();
     for (const char* key : {"coins_gained", "experience_gained", "level_after", "position", "frames"})
         EXPECT_TRUE(json.contains(key)) << key;
+    // The crate tallies come last, after the fields readers of earlier reports know.
+    std::vector<std::string> keys;
+    for (const auto& item : json.items())
+        keys.push_back(item.key());
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[keys.size() - 2], "bonuses_taken");
+    EXPECT_EQ(keys.back(), "player_bonuses");
+    // The player's crates are among all the crates taken.
+    for (const auto& [id, count] : report.PlayerBonuses) {
+        ASSERT_TRUE(report.BonusesTaken.contains(id)) << id;
+        EXPECT_LE(count, report.BonusesTaken.at(id)) << id;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../game/match_fixture.h"
+#include "core/pool/pool.h"
 #include "core/save_manager.h"
 #include "game/inventory_manager.h"
 #include "game/match_runner.h"
@@ -44,6 +45,42 @@ TEST_F(MatchRunnerScreensTest, ARoundStartsFromTheCountdownAndEndsThroughTheColl
     for (const auto& [id, count] : report.PlayerBonuses) {
         ASSERT_TRUE(report.BonusesTaken.contains(id)) << id;
         EXPECT_LE(count, report.BonusesTaken.at(id)) << id;
+    }
+}
+
+TEST_F(MatchRunnerScreensTest, LaterRoundsLeaveAsManyObjectsAndPooledCopiesAsTheFirst) {
+    // Eight computer cars and a crate every few seconds: sparks, wheels, scorch marks, crates, bullets and
+    // kill-feed lines all come and go during a round.
+    auto level = std::make_shared<LevelData>();
+    level->Arena = "test_arena";
+    level->OpponentsCount = 8;
+    level->OpponentsCars = {"car_rally", "car_muscle"};
+    level->Bonusses = {"bonus_heal", "bonus_size", "bonus_gun", "bonus_ball", "bonus_random"};
+    level->FirstSpawnDelay = 2.0f;
+    level->SpawnInterval = {2.0f, 3.0f};
+    m_scene.Levels->SetLevels({level});
+    MatchRunner runner(World(), 3);
+    runner.Boot();
+    Vosk::Tools::Pool::Pool& pool = *m_scene.Pool;
+    auto pooled = [&pool] {
+        std::map<std::string, int> counts;
+        for (const std::string& id : pool.Ids()->Ids)
+            counts[id] = pool.CountPooled(id);
+        return counts;
+    };
+    ASSERT_TRUE(runner.PlayMatch().Decided);
+    const size_t objects = World().CountObjects();
+    const std::map<std::string, int> firstPooled = pooled();
+    for (int round = 2; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        runner.PlayMatch();
+        EXPECT_EQ(World().CountObjects(), objects);
+        EXPECT_EQ(pooled(), firstPooled);
+        // Nothing stays out of the pool between rounds, and no pool keeps more than its authored copies.
+        for (const std::string& id : pool.Ids()->Ids) {
+            EXPECT_EQ(pool.CountInUse(id), 0) << id;
+            EXPECT_EQ(pool.CountPooled(id), pool.AuthoredAmount(id)) << id;
+        }
     }
 }
 

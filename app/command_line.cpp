@@ -29,7 +29,8 @@ const char* const c_usage =
     "\n"
     "Headless with --frames, prints one JSON line: frames, game_time, state, seed, save_version.\n"
     "With --matches, prints one JSON line per match: level, arena, cars, position, kills, match_time,\n"
-    "frames, decided, seed, coins_gained, experience_gained, level_after.\n";
+    "frames, decided, seed, coins_gained, experience_gained, level_after, bonuses_taken (crates taken\n"
+    "by any car, by bonus id), player_bonuses (those the player's car took).\n";
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Whole headless matches of the real game (scene, 20 cars, computer pilots, combat, the autopilot on the
 // player's stick): wall time per match and speed as a multiple of real time, and the live objects and
-// pooled objects left after each round (they must come back to their value after the first round).
+// pooled objects left after the first and the last of 50 rounds (equal when nothing leaks across rounds).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,6 +61,6 @@ void BM_HeadlessMatch20Cars(benchmark::State& state) {
     state.counters["pooled_after_first"] = static_cast<double>(pooledAfterFirst);
     state.counters["pooled_after_last"] = static_cast<double>(PooledCount(*scene.Pool));
 }
-BENCHMARK(BM_HeadlessMatch20Cars)->Iterations(10)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HeadlessMatch20Cars)->Iterations(50)->Unit(benchmark::kSecond);
 
 }  // namespace

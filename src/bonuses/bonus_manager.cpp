@@ -20,11 +20,13 @@
 
 void BonusManager::Init() {
     Clean();
+    const std::vector<std::string> previous = std::move(m_availableBonusses);
     m_availableBonusses.clear();
     m_spawns.clear();
     LevelManager* levels = LevelManager::Instance();
     if (!levels) {
         engine::Log::Warning("[BonusManager] No LevelManager in the scene; no bonus will spawn");
+        m_bag.clear();
         return;
     }
     if (const LevelManager::LevelPtr level = levels->GetLevel()) {
@@ -32,6 +34,8 @@ void BonusManager::Init() {
         m_spawnInterval = level->SpawnInterval;
         m_firstSpawn = level->FirstSpawnDelay;
     }
+    // A new list starts a new cycle.
+    if (m_availableBonusses != previous) m_bag.clear();
     if (::Arena* arena = levels->GetArena()) {
         for (BonusSpawn* spawn : arena->GetGameObject()->GetComponentsInChildren<BonusSpawn>())
             m_spawns.emplace_back(spawn);
@@ -45,6 +49,9 @@ void BonusManager::StartGame() {
 
 void BonusManager::Clean() {
     CancelInvoke(c_spawnInvoke);
+    // A crate still lying untaken (wherever the pool has parked it since) was not part of the cycle.
+    if (Bonus* crate = m_placed.Get(); crate && !crate->IsTaken()) m_bag.push_back(crate->GetPoolId());
+    m_placed.Reset();
     const auto pooled = GetComponentsInChildren<Vosk::Tools::Pool::Poolable>();
     if (pooled.empty()) return;
     Vosk::Tools::Pool::Pool* pool = Vosk::Tools::Pool::Pool::Instance();
@@ -74,8 +81,6 @@ void BonusManager::SpawnBonus() {
         engine::Log::Warning("[BonusManager] The level lists no bonus; no crate is placed");
         return;
     }
-    const std::string id = m_availableBonusses[static_cast<size_t>(
-        engine::Random::Range(0, static_cast<int>(m_availableBonusses.size())))];
     const std::vector<BonusSpawn*> spawns = GetSpawns();
     if (spawns.empty()) return;
     BonusSpawn* spawn =
@@ -86,6 +91,7 @@ void BonusManager::SpawnBonus() {
         engine::Log::Warning("[BonusManager] No Pool in the scene; no crate is placed");
         return;
     }
+    const std::string id = DrawKind();
     Vosk::Tools::Pool::Poolable* pooled = pool->GetObject(id);
     if (!pooled) return;
     auto* crate = dynamic_cast<Bonus*>(pooled);
@@ -98,7 +104,16 @@ void BonusManager::SpawnBonus() {
     t->SetParent(GetTransform(), false);
     Vosk::Core::TransformUtils::Reset(t);
     t->SetPosition(spawn->GetTransform()->GetPosition());
+    m_placed.Reset(crate);
     OnBonusSpawned.Invoke();
+}
+
+std::string BonusManager::DrawKind() {
+    if (m_bag.empty()) m_bag = m_availableBonusses;
+    const auto index = static_cast<size_t>(engine::Random::Range(0, static_cast<int>(m_bag.size())));
+    std::string id = m_bag[index];
+    m_bag.erase(m_bag.begin() + static_cast<std::ptrdiff_t>(index));
+    return id;
 }
 
 void BonusManager::SpawnNext() {
@@ -114,21 +129,24 @@ void BonusManager::TakeBonus(Car* carTarget, const std::string& bonusId) {
     // One effect at a time: a new pickup ends the running one early.
     if (BonusEffect* running = BonusEffect::ActiveOn(carTarget)) running->Complete();
 
-    engine::GameObject* go = carTarget->GetGameObject();
-    BonusEffect* effect = nullptr;
-    if (bonusId == BonusIds::Heal) {
-        effect = go->AddComponent<HealBonusEffect>();
-    } else if (bonusId == BonusIds::Size) {
-        effect = go->AddComponent<SizeBonusEffect>();
-    } else if (bonusId == BonusIds::Gun) {
-        effect = go->AddComponent<GunBonusEffect>();
-    } else if (bonusId == BonusIds::Ball) {
-        effect = go->AddComponent<BallBonusEffect>();
-    } else if (bonusId == BonusIds::Random) {
+    // A random crate gives one of the four effects, with equal chance.
+    std::string effectId = bonusId;
+    if (bonusId == BonusIds::Random) {
         static constexpr std::array<const char*, 4> c_drawable = {BonusIds::Heal, BonusIds::Size,
                                                                   BonusIds::Gun, BonusIds::Ball};
-        TakeBonus(carTarget, c_drawable[static_cast<size_t>(engine::Random::Range(0, 4))]);
-        return;
+        effectId = c_drawable[static_cast<size_t>(engine::Random::Range(0, 4))];
+    }
+
+    engine::GameObject* go = carTarget->GetGameObject();
+    BonusEffect* effect = nullptr;
+    if (effectId == BonusIds::Heal) {
+        effect = go->AddComponent<HealBonusEffect>();
+    } else if (effectId == BonusIds::Size) {
+        effect = go->AddComponent<SizeBonusEffect>();
+    } else if (effectId == BonusIds::Gun) {
+        effect = go->AddComponent<GunBonusEffect>();
+    } else if (effectId == BonusIds::Ball) {
+        effect = go->AddComponent<BallBonusEffect>();
     } else {
         engine::Log::Warning("BONUS EFFECT " + bonusId + " NOT REGISTERED");
     }
@@ -136,6 +154,7 @@ void BonusManager::TakeBonus(Car* carTarget, const std::string& bonusId) {
     SpawnNext();
 
     if (!effect) return;
-    if (carTarget->IsPlayer()) OnBonusTaken.Invoke(bonusId);
+    OnCrateTaken.Invoke(carTarget, bonusId);
+    if (carTarget->IsPlayer()) OnBonusTaken.Invoke(effectId);
     effect->Execute();
 }

@@ -2,7 +2,9 @@
 // Places bonus crates one at a time at the arena's spawn markers during a match and turns a pickup into
 // an effect on the car that took it. The first crate comes FirstSpawnDelay seconds after the match
 // starts; each later one a draw from SpawnInterval seconds after the previous crate was taken, so at most
-// one crate placed by the manager lies in the arena at any time. Crates (and bullets in flight) are
+// one crate placed by the manager lies in the arena at any time. Kinds come from a shuffled bag of the
+// level's list: every kind is taken once before any is taken twice, across rounds of the same list (a
+// crate nobody took before the round ended goes back into the bag). Crates (and bullets in flight) are
 // children of the manager's object while in use and go back to the pool on Clean.
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/scene/event.h"
 #include "engine/scene/ref.h"
 
+class Bonus;
 class BonusSpawn;
 class Car;
 
@@ -32,6 +35,9 @@ public:
     // The player's car took a crate; the argument is the effect's id (after a random draw, the drawn
     // id). Not raised for computer cars.
     engine::Event<const std::string&> OnBonusTaken;
+    // Any car took a crate; the arguments are the car and the crate's bonus id as placed (a random crate
+    // reads "bonus_random", whatever it drew). Raised only when the crate gave an effect.
+    engine::Event<Car*, const std::string&> OnCrateTaken;
 
     // Reads the current level's bonus list, first delay and interval, and collects the BonusSpawn
     // markers of the current arena in hierarchy order. Cleans first, so that nothing of an earlier
@@ -61,9 +67,13 @@ public:
 private:
     void SpawnBonus();
     void SpawnNext();
+    // The next crate's kind, out of the bag (refilled from the level's list once empty).
+    std::string DrawKind();
 
     std::vector<std::string> m_availableBonusses;
     Vosk::Types::MinMaxFloat m_spawnInterval{15.0f, 30.0f};
     float m_firstSpawn = 15.0f;
     std::vector<engine::Ref<BonusSpawn>> m_spawns;
+    std::vector<std::string> m_bag;  // kinds not yet taken in the current cycle of the list
+    engine::Ref<Bonus> m_placed;     // the crate lying in the arena, if any
 };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "bonuses/bonus_manager.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/scene/game_object.h"
@@ -16,6 +17,7 @@
 #include "game/level_manager.h"
 #include "game/progression_manager.h"
 #include "pilots/autopilot.h"
+#include "vehicles/car.h"
 
 // The autopilot's stick, except while a tap on a screen button is under way: pointer down on the button
 // for one frame, then up on it for one frame (a click).
@@ -45,19 +47,22 @@ private:
     std::optional<Tap_> m_tap;
 };
 
-nlohmann::json MatchReport::ToJson() const {
-    return {{"level", Level},
-            {"arena", Arena},
+nlohmann::ordered_json MatchReport::ToJson() const {
+    // The first twelve keys keep the alphabetical order the report has always been printed in.
+    return {{"arena", Arena},
             {"cars", Cars},
-            {"position", Position},
-            {"kills", Kills},
-            {"match_time", MatchTime},
-            {"frames", Frames},
-            {"decided", Decided},
-            {"seed", Seed},
             {"coins_gained", CoinsGained},
+            {"decided", Decided},
             {"experience_gained", ExperienceGained},
-            {"level_after", LevelAfter}};
+            {"frames", Frames},
+            {"kills", Kills},
+            {"level", Level},
+            {"level_after", LevelAfter},
+            {"match_time", MatchTime},
+            {"position", Position},
+            {"seed", Seed},
+            {"bonuses_taken", nlohmann::ordered_json(BonusesTaken)},
+            {"player_bonuses", nlohmann::ordered_json(PlayerBonuses)}};
 }
 
 MatchRunner::MatchRunner(engine::World& world, uint32_t seed) : m_world(world), m_seed(seed) {
@@ -144,6 +149,15 @@ MatchReport MatchRunner::PlayMatch() {
     if (auto* levels = LevelManager::Instance(); levels && levels->GetLevel())
         report.Arena = levels->GetLevel()->Arena;
 
+    // Every crate taken from here to the results, by any car.
+    engine::EventSubscription<Car*, const std::string&> crates;
+    if (auto* bonuses = BonusManager::Instance()) {
+        crates = {bonuses->OnCrateTaken, [&report](Car* car, const std::string& bonusId) {
+                      ++report.BonusesTaken[bonusId];
+                      if (car && car->IsPlayer()) ++report.PlayerBonuses[bonusId];
+                  }};
+    }
+
     // The in-game screen's countdown starts the match.
     const long long firstFrame = m_world.GetTime().FrameCount;
     if (!StepUntil([cars] { return cars->InGame(); }, c_startLimit)) {
@@ -160,6 +174,7 @@ MatchReport MatchRunner::PlayMatch() {
     report.Position = cars->PlayerPosition();
     report.Kills = cars->PlayerKills();
     report.ExperienceGained = progression->GetExperiencePerPosition(report.Position);
+    crates.Reset();
 
     if (report.Decided) {
         TapButton(c_collectButton, "menu");

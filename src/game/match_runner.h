@@ -3,6 +3,7 @@
 // match -> success -> the results' collect button, pressed by pointer -> menu, with the player's car
 // driven through the on-screen stick by the autopilot.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,8 +25,13 @@ struct MatchReport {
     int CoinsGained = 0;       // saved coins after collecting minus before the round
     int ExperienceGained = 0;  // experience the position earned (booked, or spent on a level-up)
     int LevelAfter = 0;        // saved level number once back in the menu
+    // Crates taken during the match by bonus id (a random crate counts as "bonus_random"): by any car,
+    // and by the player's car alone. Ids in alphabetical order, so the report is stable.
+    std::map<std::string, int> BonusesTaken;
+    std::map<std::string, int> PlayerBonuses;
 
-    nlohmann::json ToJson() const;
+    // The fields in alphabetical order of their keys, then bonuses_taken and player_bonuses.
+    nlohmann::ordered_json ToJson() const;
 };
 
 class RunnerInput;

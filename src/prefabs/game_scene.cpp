@@ -119,6 +119,9 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
     scene.Pool = AddManager<Vosk::Tools::Pool::Pool>(world, "Pool", [&](Vosk::Tools::Pool::Pool& pool) {
         const auto bonusItems = BuildBonusPoolItems(world);
         pool.m_pooledItems.insert(pool.m_pooledItems.end(), bonusItems.begin(), bonusItems.end());
+        // Leaving a round for the menu or the garage takes back whatever is still out (sparks in the
+        // air, wheels parked under wrecks) and trims pools grown during the round.
+        pool.m_returnAllOnStates = {"menu", "garage"};
     });
     // Combat parts on the car templates, pooled wheels/sparks/scorch marks and the particle manager.
     InstallCombat(world, *scene.Pool);

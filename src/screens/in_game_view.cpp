@@ -78,6 +78,9 @@ void InGameView::Close() {
     m_cameraRoutine = 0;
     if (m_countDown) m_countDown->StopCountDown();
     CancelInvoke(c_showStickInvoke);
+    // The kill feed's lines leave on timers that stop with the closed HUD: without this the last ones
+    // would stay in the scene until the next match opens it.
+    if (m_logs) m_logs->Reset();
     if (auto* sound = Vosk::Sound::SoundManager::Instance()) sound->StopSound("game-loop");
     RemoveHandlers();
 }

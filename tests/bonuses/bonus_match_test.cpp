@@ -2,6 +2,8 @@
 // nothing left over from one match to the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bonuses/bonus.h"
 #include "bonuses/bonus_manager.h"
 #include "bonuses/bonus_spawn.h"
@@ -115,6 +117,45 @@ TEST_F(BonusMatchTest, CratesComeAfterTheFirstDelayThenOneIntervalAfterEachPicku
         }
         EXPECT_EQ(m_taken, std::vector<std::string>(4, "bonus_heal"));
     }
+}
+
+TEST_F(BonusMatchTest, EveryKindOfTheListIsTakenOnceBeforeAnyIsTakenTwice) {
+    // Kinds of crates taken by the player, in order; a crate left lying when the round ends counts in a
+    // later cycle.
+    const std::vector<std::string> kinds = {"bonus_heal", "bonus_size", "bonus_gun"};
+    std::vector<std::string> crates;
+    auto takeOne = [&] {
+        ASSERT_GT(WaitForSpawn(3.0f), 0.0);
+        ASSERT_EQ(Crates().size(), 1u);
+        Bonus* crate = Crates().front();
+        crates.push_back(crate->GetPoolId());
+        GiveCrateToPlayer(crate);
+        ASSERT_TRUE(crate->IsTaken());
+    };
+    UseBonusLevel(0.5f, {0.5f, 0.5f}, kinds);
+    StartMatch();
+    for (int i = 0; i < 4; ++i)
+        takeOne();
+    // The fifth crate lies untaken when the round ends: its kind stays due.
+    ASSERT_GT(WaitForSpawn(3.0f), 0.0);
+    const std::string left = Crates().front()->GetPoolId();
+    m_scene.States->ChangeState("menu");
+    StepFrame();
+    StartMatch();
+    for (int i = 0; i < 5; ++i)
+        takeOne();
+    ASSERT_EQ(crates.size(), 9u);
+    // Taken in order: cycles of three, each holding every kind once (the untaken crate is not a pickup).
+    for (size_t cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        std::vector<std::string> seen(crates.begin() + 3 * cycle, crates.begin() + 3 * cycle + 3);
+        std::sort(seen.begin(), seen.end());
+        std::vector<std::string> expected = kinds;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+    }
+    EXPECT_NE(std::find(crates.begin() + 4, crates.begin() + 6, left), crates.begin() + 6)
+        << "the crate nobody took comes back in its own cycle";
 }
 
 TEST_F(BonusMatchTest, ALevelWithoutSpawnPointsPlacesNoCrate) {

@@ -118,6 +118,38 @@ TEST_F(BonusPickupTest, ARandomCrateGivesOneOfTheFourEffectsAndReportsTheDrawnId
     EXPECT_EQ(seen, (std::set<std::string>{"bonus_heal", "bonus_size", "bonus_gun", "bonus_ball"}));
 }
 
+TEST_F(BonusPickupTest, EveryCarsPickupIsCountedUnderTheCratesOwnId) {
+    std::vector<std::pair<Car*, std::string>> crates;
+    m_bonuses->OnCrateTaken.Add([&crates](Car* car, const std::string& id) { crates.emplace_back(car, id); });
+    Car* player = SpawnCombatCar("player", Vector3(0, 0, -30), true);
+    Car* computer = SpawnCombatCar("computer", Vector3(0, 0, 30), false);
+    StepFrame();
+    struct Case {
+        Car* car;
+        std::string id;
+        bool counted;
+    };
+    // A random crate is counted as the random crate, whatever it drew; an unknown id gives nothing.
+    const Case cases[] = {{player, BonusIds::Random, true},
+                          {computer, BonusIds::Random, true},
+                          {computer, BonusIds::Gun, true},
+                          {player, BonusIds::Heal, true},
+                          {computer, "bonus_jetpack", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        crates.clear();
+        m_bonuses->TakeBonus(c.car, c.id);
+        if (c.counted) {
+            ASSERT_EQ(crates.size(), 1u);
+            EXPECT_EQ(crates.front().first, c.car);
+            EXPECT_EQ(crates.front().second, c.id);
+        } else {
+            EXPECT_TRUE(crates.empty());
+        }
+        StepFrame();
+    }
+}
+
 TEST_F(BonusPickupTest, AnUnknownIdGivesNothingButTheNextCrateIsStillScheduled) {
     Car* car = SpawnCombatCar("player", Vector3(0, 0, -30), true);
     StepFrame();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/state_manager.h"
 #include "support/test_world.h"
 
 namespace {
@@ -197,6 +200,85 @@ TEST_F(PoolTest, CopiesDestroyedElsewhereAreSkipped) {
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->GetGameObject()->GetName(), "Bullet 1");
     EXPECT_EQ(pool->GetObject("bullet", true), nullptr);
+}
+
+TEST_F(PoolTest, AFixedSizeIdHandsOutItsOldestCopyInUseInsteadOfGrowing) {
+    Pool* pool = MakePool({{MakeTemplate("Spark", "bullet"), 2, true}});
+    const size_t objects = World().CountObjects();
+    auto* first = static_cast<CountingPoolable*>(pool->GetObject("bullet"));
+    Poolable* second = pool->GetObject("bullet");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const int releases = first->Releases;  // parking at creation counts as one
+    // Both copies are in use: the third request takes the oldest back and hands it out again.
+    Poolable* third = pool->GetObject("bullet");
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(first->Releases, releases + 1);
+    EXPECT_EQ(first->Inits, 2);
+    EXPECT_TRUE(first->GetGameObject()->ActiveInHierarchy());
+    EXPECT_EQ(pool->CountInUse("bullet"), 2);
+    EXPECT_EQ(pool->GetObject("bullet"), second);
+    EXPECT_EQ(World().CountObjects(), objects);
+    // Returned by hand, it is an idle copy like any other.
+    pool->PoolObject(first);
+    EXPECT_EQ(pool->CountInUse("bullet"), 1);
+    EXPECT_EQ(pool->GetObject("bullet", true), first);
+}
+
+TEST_F(PoolTest, ReturnAllTakesBackEveryCopyInUseAndTrimsWhatTheRoundGrew) {
+    struct Case {
+        std::string id;
+        int taken;  // copies handed out during the "round", authored amount 2
+    };
+    const Case cases[] = {{"fewer_than_authored", 1}, {"all_authored", 2}, {"grown_by_three", 5}};
+    Pool* pool = MakePool();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        pool->RegisterObject(MakeTemplate("Wheel_" + c.id, c.id), 2);
+        const size_t objects = World().CountObjects();
+        // The first copy rolls under a wreck that is destroyed at the end of the frame.
+        engine::GameObject* wreck = World().CreateGameObject("Wreck");
+        std::vector<Poolable*> out;
+        for (int i = 0; i < c.taken; ++i)
+            out.push_back(pool->GetObject(c.id));
+        out.front()->GetTransform()->SetParent(wreck->GetTransform(), true);
+        World().Destroy(wreck);
+        EXPECT_EQ(pool->CountInUse(c.id), c.taken);
+
+        pool->ReturnAll();
+        StepFrame();
+        EXPECT_EQ(pool->CountInUse(c.id), 0);
+        EXPECT_EQ(pool->CountPooled(c.id), 2);
+        EXPECT_EQ(pool->AuthoredAmount(c.id), 2);
+        EXPECT_EQ(World().CountObjects(), objects);
+        // The copy parked under the wreck came back before the wreck went, and the authored copies are
+        // the ones kept.
+        EXPECT_TRUE(out.front()->IsAlive());
+        std::vector<std::string> names;
+        for (int i = 0; i < 2; ++i)
+            names.push_back(pool->GetObject(c.id, true)->GetGameObject()->GetName());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Wheel_" + c.id + " 0", "Wheel_" + c.id + " 1"}));
+        pool->ReturnAll();
+    }
+}
+
+TEST_F(PoolTest, EnteringAnAuthoredStateReturnsEverythingInUse) {
+    auto* states = World().CreateGameObject("StateManager")->AddComponent<Vosk::Core::StateManager>();
+    engine::GameObject* go = World().CreateGameObject("Pool");
+    go->SetActive(false);
+    Pool* pool = go->AddComponent<Pool>();
+    pool->m_pooledItems = {{MakeTemplate("Bullet", "bullet"), 3}};
+    pool->m_returnAllOnStates = {"menu"};
+    go->SetActive(true);
+    StepFrame();
+    ASSERT_NE(pool->GetObject("bullet"), nullptr);
+    ASSERT_NE(pool->GetObject("bullet"), nullptr);
+    states->ChangeState("game");
+    EXPECT_EQ(pool->CountInUse("bullet"), 2);
+    states->ChangeState("menu");
+    EXPECT_EQ(pool->CountInUse("bullet"), 0);
+    EXPECT_EQ(pool->CountPooled("bullet"), 3);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ namespace {
 constexpr float c_markerHeight = 1.0f;
 constexpr float c_crateSize = 1.2f;
 constexpr float c_crateHeight = 0.7f;   // centre of the crate above the root, before bobbing (+-0.8)
-constexpr float c_pickupRadius = 1.8f;  // trigger sphere around the root: reaches the ground and a car's roof
+constexpr float c_pickupRadius = 3.0f;  // trigger sphere around the root: reaches the ground, a car's roof
+                                        // and a car passing beside the halo
 constexpr float c_haloRadius = 1.8f;
 
 struct CrateKind {

@@ -89,10 +89,12 @@ Vosk::Tools::Pool::Poolable* TemplateOf(engine::World& world, const std::string&
 std::vector<Vosk::Tools::Pool::PoolItem> BuildCombatPoolItems(engine::World& world) {
     // The layer names come with the physics settings.
     world.GetSystem<engine::PhysicsSystem>();
+    // Sparks last half a second and scorch marks are decals: once all are in use, the oldest is moved
+    // rather than the pool grown. Loose wheels roll in plain sight, so their pool grows during a round.
     return {
-        {TemplateOf(world, "pool_car_wheel", &BuildWheel), c_poolWheelAmount},
-        {TemplateOf(world, "pool_car_part", &BuildSparks), c_poolSparkAmount},
-        {TemplateOf(world, "pool_explosion_projector", &BuildScorch), c_poolScorchAmount},
+        {TemplateOf(world, "pool_car_wheel", &BuildWheel), c_poolWheelAmount, false},
+        {TemplateOf(world, "pool_car_part", &BuildSparks), c_poolSparkAmount, true},
+        {TemplateOf(world, "pool_explosion_projector", &BuildScorch), c_poolScorchAmount, true},
     };
 }
 
@@ -100,5 +102,5 @@ void RegisterCombatPoolItems(Vosk::Tools::Pool::Pool& pool) {
     engine::World* world = pool.GetWorld();
     if (!world) return;
     for (const Vosk::Tools::Pool::PoolItem& item : BuildCombatPoolItems(*world))
-        pool.RegisterObject(item.m_template, item.m_amount);
+        pool.RegisterObject(item.m_template, item.m_amount, item.m_reuseOldest);
 }

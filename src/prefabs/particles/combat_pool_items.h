@@ -9,11 +9,13 @@ namespace engine {
 class World;
 }
 
-// Copies parked when the pool is created. Twenty cars may each throw two wheels and leave a scorch
-// mark; sparks are short-lived and throttled per car.
+// Copies parked when the pool is created. Twenty computer cars and the player may each throw two wheels
+// and leave one scorch mark; sparks live about half a second, one burst per car at a time, and a
+// twenty-car pile-up can keep a few more than one per car in the air. Sparks and scorch marks keep this
+// size (the oldest is reused); wheels grow during a round and are trimmed back when it ends.
 inline constexpr int c_poolWheelAmount = 12;
-inline constexpr int c_poolSparkAmount = 20;
-inline constexpr int c_poolScorchAmount = 20;
+inline constexpr int c_poolSparkAmount = 32;
+inline constexpr int c_poolScorchAmount = 21;
 
 // Builds (once per world) and registers the three templates ("pool_car_wheel", "pool_car_part",
 // "pool_explosion_projector") and returns them with their amounts, for Pool::m_pooledItems before

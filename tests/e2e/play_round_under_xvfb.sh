@@ -12,7 +12,10 @@ set -euo pipefail
 derby=${1:?usage: play_round_under_xvfb.sh path/to/derby}
 points="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/click_points_540x960.txt"
 work=$(mktemp -d)
-display=":$(( (RANDOM % 400) + 100 ))"
+display_number=$(( (RANDOM % 400) + 100 ))
+# Another server's display (a lock file) would put this game's window among someone else's.
+while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$(( (RANDOM % 400) + 100 )); done
+display=":$display_number"
 xvfb_pid=""
 game_pid=""
 cleanup() {
@@ -44,12 +47,13 @@ wait_state() {
   done
 }
 
-# One row of the click table: kind state-before x y target state-after.
+# Reads step $1's row of the click table into p_kind p_before p_x p_y p_target p_after.
 point() {
   local row
   row=$(awk -v step="$1" '$1 == step { print $2, $3, $4, $5, $6, $7 }' "$points")
   [ -n "$row" ] || fail "no step '$1' in $points"
-  echo "$row"
+  read -r p_kind p_before p_x p_y p_target p_after <<<"$row"
+  [ "$p_kind" = "$2" ] || fail "step '$1' of $points is a '$p_kind', this script makes it a '$2'"
 }
 
 # Clicks step $1's button once its screen is up, until the game reaches the step's next state. Screens
@@ -57,9 +61,9 @@ point() {
 # after a pause longer than any button's own delay (the results' collect leaves 2 s after its click), and
 # only while the screen is still the one the click was meant for.
 click() {
-  local step=$1 kind before x y target after tries=0
-  read -r kind before x y target after <<<"$(point "$step")"
-  [ "$kind" = click ] || fail "step '$step' is a $kind, not a click"
+  local step=$1 tries=0
+  point "$step" click
+  local before=$p_before x=$p_x y=$p_y target=$p_target after=$p_after
   wait_state "$before" 40
   sleep 1.5  # a screen takes about 1 s to fade and pop in
   while :; do
@@ -85,6 +89,7 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start on $display: $(cat "$work/xvfb.log")"
 
 "$derby" --data-dir "$work/data" >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
@@ -98,11 +103,11 @@ click play
 
 # The stick: pressed on its centre from the countdown on, dragged to its full deflection towards the
 # arena's opening over the cliff and held there until the car has gone over and the round is decided.
-read -r kind before sx sy _ _ <<<"$(point stick)"
-[ "$kind" = press ] || fail "step 'stick' is a $kind, not a press"
-read -r kind _ dx dy _ decided <<<"$(point drive)"
-[ "$kind" = drag ] || fail "step 'drive' is a $kind, not a drag"
-wait_state "$before" 10
+point stick press
+sx=$p_x sy=$p_y
+wait_state "$p_before" 10
+point drive drag
+dx=$p_x dy=$p_y decided=$p_after
 xdotool mousemove --window "$wid" "$sx" "$sy" mousedown 1
 for step in 1 2 3 4 5 6; do
   xdotool mousemove --window "$wid" $((sx + (dx - sx) * step / 6)) $((sy + (dy - sy) * step / 6))

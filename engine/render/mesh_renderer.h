@@ -47,6 +47,11 @@ public:
     void ClearColorOverride(int slot);
     void ClearColorOverrides();
     bool HasColorOverride(int slot) const;
+    // Every slot's override (empty where the material's colour is used), to save and put back whole.
+    const std::vector<std::optional<Color>>& GetColorOverrides() const { return m_colorOverrides; }
+    void SetColorOverrides(std::vector<std::optional<Color>> overrides) {
+        m_colorOverrides = std::move(overrides);
+    }
     // The colour this renderer draws a slot with: the override, or the material's colour.
     Color GetColor(int slot) const;
     // Per-renderer texture offset for one slot (a crate kind picking its picture from an atlas).

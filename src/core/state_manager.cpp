@@ -19,6 +19,8 @@ void StateManager::ChangeState(const std::string& requestedId) {
     }
     m_previousState = m_currentState;
     m_currentState = stateId;
+    // One line per change: scripts driving the window wait on it to know which screen is up.
+    engine::Log::Info("[StateManager] State : " + stateId);
     OnStateChanged.Invoke(stateId);
 }
 

@@ -75,18 +75,32 @@ TEST_F(CarEffectsTest, MaterialSwapPaintsEverythingOneMaterialAndRestoresTheOrig
     for (size_t i = 0; i < renderers.size(); ++i)
         EXPECT_EQ(renderers[i]->GetSharedMaterials(), originals[i]);
 
-    auto silhouette = engine::Material::Create("Silhouette", engine::MaterialKind::Silhouette);
+    // The car's paint is a colour override on its body slot: the silhouette must hide it too.
+    const engine::Color paint(0.9f, 0.1f, 0.2f);
+    car->SetColor(paint);
+    std::vector<std::vector<std::optional<engine::Color>>> paints;
+    for (engine::MeshRenderer* r : renderers)
+        paints.push_back(r->GetColorOverrides());
+
+    auto silhouette =
+        engine::Material::Create("Silhouette", engine::MaterialKind::Silhouette, {0.05f, 0.05f, 0.08f});
     auto other = engine::Material::Create("Other", engine::MaterialKind::Silhouette);
     swap->SwapMaterial(silhouette);
     for (size_t i = 0; i < renderers.size(); ++i) {
         EXPECT_EQ(renderers[i]->MaterialCount(), std::max<int>(1, int(originals[i].size())));
         for (const auto& m : renderers[i]->GetSharedMaterials())
             EXPECT_EQ(m, silhouette);
+        for (int slot = 0; slot < renderers[i]->MaterialCount(); ++slot)
+            EXPECT_EQ(renderers[i]->GetColor(slot), silhouette->MainColor)
+                << "renderer " << i << " slot " << slot;
     }
     swap->SwapMaterial(other);  // a second swap must not save the silhouette as the original
     swap->RestoreMaterials();
-    for (size_t i = 0; i < renderers.size(); ++i)
+    for (size_t i = 0; i < renderers.size(); ++i) {
         EXPECT_EQ(renderers[i]->GetSharedMaterials(), originals[i]);
+        EXPECT_EQ(renderers[i]->GetColorOverrides(), paints[i]);
+    }
+    EXPECT_EQ(car->Color(), paint);
 }
 
 class CarSkidTest : public CombatTest {

@@ -1,16 +1,29 @@
-// The garage drawn through the GL backend on a portrait and a landscape phone frame: the 3D car stands
-// on its set, the play button shows its colour at its own place, and no control leaves the screen or
-// covers another. Set DERBY_SCREENSHOT_DIR to keep the frames as PNG files.
+// The screens drawn through the GL backend: the garage on a portrait and a landscape phone frame (the 3D
+// car stands on its set, the play button shows its colour at its own place, no control leaves the screen
+// or covers another), a car not owned as a silhouette with its price, the settings and message pop-ups,
+// and the results after a won and a lost round. Set DERBY_SCREENSHOT_DIR to keep the frames as PNG files.
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/save_manager.h"
 #include "core/state_manager.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "game/cars_manager.h"
+#include "game/inventory_manager.h"
+#include "game/progression_manager.h"
 #include "prefabs/game_scene.h"
+#include "prefabs/screens/hud_widgets.h"
 #include "prefabs/screens/ui_builder.h"
+#include "screens/garage_view.h"
+#include "screens/message_view.h"
+#include "screens/success_view.h"
 #include "support/gl_render_fixture.h"
 #include "ui/ui_manager.h"
+#include "vehicles/car.h"
 
 namespace {
 
@@ -23,6 +36,65 @@ protected:
     }
     static bool Overlap(const engine::Rect& a, const engine::Rect& b) {
         return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
+    }
+    std::string TextOf(const std::string& path) {
+        engine::GameObject* go = m_world->Find("UICanvas/" + path);
+        auto* text = go ? go->GetComponent<engine::Text>() : nullptr;
+        return text ? text->GetText() : "<missing " + path + ">";
+    }
+    bool Shown(const std::string& path) {
+        engine::GameObject* go = m_world->Find("UICanvas/" + path);
+        return go && go->ActiveInHierarchy();
+    }
+
+    // A fresh world on a 540x960 portrait frame drawing through the GL backend, with the whole game.
+    GameScene OpenPortraitGame() {
+        m_world = std::make_unique<engine::World>();
+        EXPECT_TRUE(m_context->Resize(540, 960));
+        auto& app = m_world->GetApplication();
+        app.ScreenWidth = 540;
+        app.ScreenHeight = 960;
+        app.SafeArea = {0, 0, 540, 960};
+        std::string why;
+        auto backend = engine::platform::GlRenderBackend::Create(&why);
+        EXPECT_TRUE(backend) << why;
+        if (backend) Render().SetBackend(std::move(backend));
+        GameScene scene = BuildGameScene(*m_world);
+        for (int i = 0; i < 40; ++i)  // after the save store's start-up check
+            RenderFrame();
+        return scene;
+    }
+    void KeepScreenshot(const std::string& name) {
+        if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/" + name + ".png"));
+        }
+    }
+    // Share of the pixels in the square of half side `half` around (x, y) within `tolerance` of the
+    // colour: particles and glyphs may cover a few of them.
+    float Share(float x, float y, int half, const engine::Color& colour, int tolerance) {
+        int near = 0, all = 0;
+        for (int dy = -half; dy <= half; ++dy) {
+            for (int dx = -half; dx <= half; ++dx) {
+                ++all;
+                if (Near(Pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy), colour, tolerance))
+                    ++near;
+            }
+        }
+        return static_cast<float>(near) / static_cast<float>(all);
+    }
+    // The garage open on the car at `index` of its list (0 is the one equipped).
+    GarageView* OpenGarageOn(GameScene& scene, int index) {
+        scene.States->ChangeState("garage");
+        for (int i = 0; i < 60; ++i)
+            RenderFrame();
+        auto* garage = m_world->FindObjectOfType<GarageView>(true);
+        EXPECT_NE(garage, nullptr);
+        if (!garage) return nullptr;
+        while (garage->Index() != index)
+            garage->OnLeftArrowClicked();
+        for (int i = 0; i < 120; ++i)  // the car dropped onto the stand
+            RenderFrame();
+        return garage;
     }
 };
 
@@ -121,6 +193,158 @@ TEST_F(ScreensRenderTest, SettingsPopUpDrawsItsSwitchesInTheirStateColours) {
             << c.track;
     }
     m_world.reset();
+}
+
+TEST_F(ScreensRenderTest, CarNotOwnedStandsAsASilhouetteWithItsPriceOnTheBuyButton) {
+    if (IsSkipped()) return;
+    GameScene scene = OpenPortraitGame();
+    auto* inventory = Vosk::Inventory::InventoryManager::Instance();
+    auto* garage = m_world->FindObjectOfType<GarageView>(true);
+    ASSERT_NE(garage, nullptr);
+    ASSERT_GE(garage->Cars().size(), 2u);
+    const int price = garage->Cars()[1]->CurrencyAmount;
+    inventory->SetCurrency("coin", price + 250);  // enough to buy it: the button is lit
+    ASSERT_EQ(OpenGarageOn(scene, 1), garage);
+    KeepScreenshot("garage_locked");
+
+    ASSERT_EQ(inventory->GetItemState(garage->Cars()[1]->Id), Vosk::Inventory::InventoryItemState::NONE);
+    EXPECT_EQ(TextOf("GarageView/All/CarName/LabelName").rfind("???", 0), 0u);
+    EXPECT_FALSE(Shown("GarageView/All/PlayButton"));
+    ASSERT_TRUE(Shown("GarageView/All/BuyButton"));
+    EXPECT_EQ(TextOf("GarageView/All/BuyButton/Label"), std::to_string(price) + "<sprite=0>");
+    const engine::Rect buy = RectOf("GarageView/All/BuyButton");
+    EXPECT_TRUE(
+        Near(Pixel(static_cast<int>(buy.X + buy.Width * 0.12f), static_cast<int>(buy.Y + buy.Height * 0.5f)),
+             ScreenBuild::Palette::Buy, 6));
+
+    // The car's body, seen through the garage camera, is the flat silhouette colour all over: no pixel
+    // of the central part of its outline shows the car's paint.
+    Car* model = garage->PreviewModel();
+    ASSERT_NE(model, nullptr);
+    const engine::MeshRenderer* body = nullptr;
+    float biggest = 0.0f;
+    for (auto* r : model->GetGameObject()->GetComponentsInChildren<engine::MeshRenderer>()) {
+        const engine::Vector3 size = r->GetWorldBounds().Size();
+        if (size.x * size.y * size.z > biggest) {
+            biggest = size.x * size.y * size.z;
+            body = r;
+        }
+    }
+    ASSERT_NE(body, nullptr);
+    engine::Camera* camera = Render().MainCamera();
+    ASSERT_NE(camera, nullptr);
+    const engine::Bounds bounds = body->GetWorldBounds();
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const engine::Vector3 p((corner & 1) ? bounds.Max.x : bounds.Min.x,
+                                (corner & 2) ? bounds.Max.y : bounds.Min.y,
+                                (corner & 4) ? bounds.Max.z : bounds.Min.z);
+        const engine::Vector3 screen = camera->WorldToScreenPoint(p);
+        ASSERT_GT(screen.z, 0.0f) << "the car stands in front of the camera";
+        left = std::min(left, screen.x);
+        right = std::max(right, screen.x);
+        bottom = std::min(bottom, screen.y);
+        top = std::max(top, screen.y);
+    }
+    const engine::Color hidden = garage->m_hiddenMaterial->MainColor;
+    int dark = 0, painted = 0, all = 0;
+    for (float y = bottom + (top - bottom) * 0.3f; y < bottom + (top - bottom) * 0.7f; y += 2.0f) {
+        for (float x = left + (right - left) * 0.2f; x < left + (right - left) * 0.8f; x += 2.0f) {
+            const auto pixel = Pixel(static_cast<int>(x), static_cast<int>(y));
+            ++all;
+            dark += Near(pixel, hidden, 3) ? 1 : 0;
+            painted += Near(pixel, model->Color(), 6) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(all, 50) << "the body covers a fair part of the screen";
+    EXPECT_EQ(painted, 0) << "of " << all << " pixels show the paint of a car not owned";
+    EXPECT_GE(dark, all / 2) << "of " << all << " pixels are the silhouette colour";
+}
+
+TEST_F(ScreensRenderTest, MessagePopUpDrawsItsTextOverTheGarage) {
+    if (IsSkipped()) return;
+    GameScene scene = OpenPortraitGame();
+    Vosk::Inventory::InventoryManager::Instance()->SetCurrency("coin", 10);
+    GarageView* garage = OpenGarageOn(scene, 2);
+    ASSERT_NE(garage, nullptr);
+    garage->OnBuyButtonClicked();  // a car that costs more than the 10 coins
+    for (int i = 0; i < 30; ++i)   // faded and popped in
+        RenderFrame();
+    KeepScreenshot("message");
+
+    ASSERT_TRUE(m_world->FindObjectOfType<Vosk::UI::MessageView>(true)->IsOpened());
+    EXPECT_EQ(TextOf("MessageView/PopUp/Text"), "Not enough money");
+    const engine::Rect popup = RectOf("MessageView/PopUp");
+    const float middle = popup.Y + popup.Height * 0.5f;
+    // Near its left end, inside the rounded corners, the panel: dark and blue-violet whatever lies below.
+    const auto panel = Pixel(static_cast<int>(popup.X + popup.Width * 0.04f), static_cast<int>(middle));
+    EXPECT_TRUE(panel[0] < 70 && panel[1] < 70 && panel[2] < 90 && panel[2] > panel[0])
+        << panel[0] << ", " << panel[1] << ", " << panel[2];
+    // Along its middle line, the yellow glyphs of the text.
+    int yellow = 0;
+    for (int x = static_cast<int>(popup.X); x < static_cast<int>(popup.X + popup.Width); ++x)
+        yellow += Near(Pixel(x, static_cast<int>(middle)), ScreenBuild::Palette::Buy, 8) ? 1 : 0;
+    EXPECT_GE(yellow, 20) << "the text is drawn";
+}
+
+TEST_F(ScreensRenderTest, ResultsOfAWonAndALostRoundShowTheirBadgeColoursAndTheCupOnlyForTheWinner) {
+    if (IsSkipped()) return;
+    const struct {
+        const char* name;
+        bool win;
+    } rounds[] = {{"results_win", true}, {"results_loss", false}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        GameScene scene = OpenPortraitGame();
+        // The match itself is not drawn: only the results are looked at.
+        Render().SetDrawing(false);
+        scene.States->ChangeState("garage");
+        for (int i = 0; i < 60; ++i)
+            RenderFrame();
+        ProgressionManager::Instance()->EquipCar(ProgressionManager::Instance()->GetEquipedCar());
+        scene.States->ChangeState("game");
+        CarsManager* cars = CarsManager::Instance();
+        for (int i = 0; i < 1200 && !cars->InGame(); ++i)
+            RenderFrame();
+        ASSERT_TRUE(cars->InGame());
+        for (Car* car : cars->GetCars()) {
+            if (car->IsPlayer() != round.win) car->Kill();
+        }
+        for (int i = 0; i < 600 && scene.States->CurrentState() != "success"; ++i)
+            RenderFrame();
+        ASSERT_EQ(scene.States->CurrentState(), "success");
+        for (int i = 0; i < 150; ++i)  // the panel in, the gauge filled, the confetti falling
+            RenderFrame();
+        Render().SetDrawing(true);
+        for (int i = 0; i < 3; ++i)
+            RenderFrame();
+        KeepScreenshot(round.name);
+
+        auto* view = m_world->FindObjectOfType<SuccessView>(true);
+        ASSERT_TRUE(view && view->IsOpened());
+        EXPECT_EQ(TextOf("SuccessView/AllInfos/Data/Position/Label"),
+                  SuccessView::PositionText(round.win ? 1 : cars->CarsTotal()));
+        EXPECT_EQ(Shown("SuccessView/Cup"), round.win);
+        // The badge's face, left of its text (a long one, "YOU'RE FIRST", nearly fills it).
+        const engine::Rect badge = RectOf("SuccessView/AllInfos/Data/Position/PositionFront");
+        EXPECT_GE(Share(badge.X + badge.Width * 0.03f, badge.Y + badge.Height * 0.5f, 2,
+                        round.win ? view->m_firstColor : view->m_lastColor, 6),
+                  0.6f);
+        // The cup's yellow disc, left of its "#1", only above a won round's panel.
+        const engine::Rect cup = RectOf("SuccessView/Cup");
+        const float cupYellow =
+            Share(cup.X + cup.Width * 0.2f, cup.Y + cup.Height * 0.5f, 2, MatchWidgets::c_yellow, 6);
+        if (round.win) {
+            EXPECT_GE(cupYellow, 0.6f);
+        } else {
+            EXPECT_EQ(cupYellow, 0.0f);
+        }
+        const engine::Rect collect = RectOf(std::string("SuccessView/") + SuccessView::c_collectButtonPath);
+        EXPECT_GE(Share(collect.X + collect.Width * 0.1f, collect.Y + collect.Height * 0.5f, 2,
+                        ScreenBuild::Palette::Play, 6),
+                  0.6f);
+        m_world.reset();
+    }
 }
 
 }  // namespace

@@ -88,7 +88,9 @@ TEST_F(InGameViewTest, TheCountdownStartsTheMatchSevenSecondsInAndTheStickShowsA
             EXPECT_TRUE(Playing("game-loop"));
         }
         // Never before the countdown is over.
-        if (!shown[3]) EXPECT_FALSE(Cars().InGame());
+        if (!shown[3]) {
+            EXPECT_FALSE(Cars().InGame());
+        }
     }
     for (auto& s : shown)
         ASSERT_TRUE(s.has_value());

@@ -19,9 +19,10 @@ constexpr const char* c_settingsFile = "physics.json";
 // Bodies slower than these (units/s, rad/s) for two seconds fall asleep until something wakes them.
 constexpr float c_sleepLinear = 0.05f;
 constexpr float c_sleepAngular = 0.05f;
-// How far (metres) the broad-phase bounds of a moved body-less collider reach past its shape: a car at
-// full speed crosses it in a few steps.
+// How far (metres) broad-phase bounds reach past a moving shape: a car at full speed crosses the margin
+// in a few steps. Bodies get a smaller one (they meet more neighbours, the ground among them).
 constexpr float c_movedBoundsMargin = 1.5f;
+constexpr float c_bodyBoundsMargin = 0.5f;
 
 bool SamePose(const Vector3& pa, const Quaternion& ra, const Vector3& pb, const Quaternion& rb) {
     return pa == pb && ra == rb;
@@ -49,6 +50,46 @@ bool SamePart(const PartPose& a, const PartPose& b) {
 
 namespace {
 
+// Every object that moves is re-filed in the broad phase when its bounds change, each time with a search
+// of both trees for new pairs: with a full field the costliest part of a step. The bounds handed over are
+// fattened instead, and only renewed once the shape leaves them. Pairs found early have no contact points
+// until the shapes really touch, so no contact or trigger event comes sooner.
+void RefreshFattenedBounds(btCollisionWorld& world, btCollisionObject* object, float margin) {
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (!proxy) return;
+    btVector3 low, high;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+    // A moving body also covers where it was at the start of the step, as Bullet's own bounds do.
+    if (object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object->isStaticOrKinematicObject()) {
+        btVector3 lastLow, lastHigh;
+        object->getCollisionShape()->getAabb(object->getInterpolationWorldTransform(), lastLow, lastHigh);
+        low.setMin(lastLow);
+        high.setMax(lastHigh);
+    }
+    // Bullet widens every object's bounds by the contact breaking distance; so do these.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    low -= threshold;
+    high += threshold;
+    if (!((high - low).length2() < btScalar(1e12))) {
+        world.updateSingleAabb(object);  // Bullet's own handling of a body flung out of all proportion
+        return;
+    }
+    btVector3 fatLow = proxy->m_aabbMin;
+    btVector3 fatHigh = proxy->m_aabbMax;
+    const bool inside = fatLow.x() <= low.x() && fatLow.y() <= low.y() && fatLow.z() <= low.z() &&
+                        high.x() <= fatHigh.x() && high.y() <= fatHigh.y() && high.z() <= fatHigh.z();
+    if (!inside) {
+        fatLow = low - btVector3(margin, margin, margin);
+        fatHigh = high + btVector3(margin, margin, margin);
+    }
+    // Unchanged bounds are handed over too: the broad phase counts the object as moving (a proxy left
+    // alone for two steps is moved to the tree of still objects, and back again at its next move, with a
+    // pair search both times).
+    world.getBroadphase()->setAabb(proxy, fatLow, fatHigh, world.getDispatcher());
+}
+
 // Bullet refreshes the bounds of every active object before each step. Colliders without a body (static
 // ones, and triggers, which stay active so that they meet sleeping bodies) are kept up to date by the sync
 // pass instead, with the fattened bounds a moving trigger needs; only bodies are left to Bullet.
@@ -59,7 +100,7 @@ public:
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* object = m_collisionObjects[i];
             if (object->getInternalType() == btCollisionObject::CO_RIGID_BODY && object->isActive())
-                updateSingleAabb(object);
+                RefreshFattenedBounds(*this, object, c_bodyBoundsMargin);
         }
     }
 };
@@ -152,7 +193,6 @@ struct PhysicsSystemOps {
     static void BuildBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
     static void SyncBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
     static void SyncSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
-    static void UpdateMovedBounds(PhysicsWorldState& s, btCollisionObject* object);
 };
 
 // ---------------------------------------------------------------- system
@@ -523,36 +563,6 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     obj->SyncedRotation = rot;
 }
 
-// A collider without a body that code moves every step (a car's sensors and trigger boxes follow its
-// model) would be re-filed in the broad phase every step, each time with a search of both trees for new
-// pairs: the costliest part of a step with a full field. Its broad-phase bounds are fattened instead and
-// only re-filed once the shape leaves them. Pairs found early have no contact points until the shapes
-// really touch, so no contact or trigger event comes sooner.
-void PhysicsSystemOps::UpdateMovedBounds(PhysicsWorldState& s, btCollisionObject* object) {
-    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-    if (!proxy) return;
-    btVector3 low, high;
-    object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
-    // Bullet widens every object's bounds by the contact breaking distance; so do these.
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    low -= threshold;
-    high += threshold;
-    btVector3 fatLow = proxy->m_aabbMin;
-    btVector3 fatHigh = proxy->m_aabbMax;
-    const bool inside = fatLow.x() <= low.x() && fatLow.y() <= low.y() && fatLow.z() <= low.z() &&
-                        high.x() <= fatHigh.x() && high.y() <= fatHigh.y() && high.z() <= fatHigh.z();
-    if (!inside) {
-        const btVector3 margin(c_movedBoundsMargin, c_movedBoundsMargin, c_movedBoundsMargin);
-        fatLow = low - margin;
-        fatHigh = high + margin;
-    }
-    // Unchanged bounds are handed over too: the broad phase counts the object as moving (a proxy left
-    // alone for two steps is moved to the tree of still objects, and back again at its next move, with a
-    // pair search both times).
-    s.World->getBroadphase()->setAabb(proxy, fatLow, fatHigh, s.World->getDispatcher());
-}
-
 void PhysicsSystemOps::SyncSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
     const Collider* c = obj->Single;
     const Transform* t = c->GetTransform();
@@ -565,7 +575,7 @@ void PhysicsSystemOps::SyncSingle(PhysicsWorldState& s, const CollisionMatrix& m
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
     const Vector3 center = pos + rot * (obj->SyncedScale * c->GetCenter());
     obj->Object->setWorldTransform(ToBt(center, rot));
-    UpdateMovedBounds(s, obj->Object);
+    RefreshFattenedBounds(*s.World, obj->Object, c_movedBoundsMargin);
     obj->SyncedPosition = pos;
     obj->SyncedRotation = rot;
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
@@ -33,17 +34,31 @@ void BM_HeadlessMatch20Cars(benchmark::State& state) {
     world.GetSystem<engine::RenderSystem>().SetDrawing(false);  // as the headless game runs
     MatchRunner runner(world, 1);
     runner.Boot();
-    double gameSeconds = 0.0, wallSeconds = 0.0;
+    double gameSeconds = 0.0, wallSeconds = 0.0;            // the whole round, screens included
+    double matchGameSeconds = 0.0, matchWallSeconds = 0.0;  // from entering "game" to the results
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point matchBegin;
+    double matchGameBegin = 0.0;
+    runner.SetMilestoneObserver([&](const char* milestone) {
+        const std::string name = milestone;
+        if (name == "game") {
+            matchBegin = Clock::now();
+            matchGameBegin = world.GetTime().GameTime;
+        } else if (name == "results") {
+            matchWallSeconds += std::chrono::duration<double>(Clock::now() - matchBegin).count();
+            matchGameSeconds += world.GetTime().GameTime - matchGameBegin;
+        }
+    });
     long long rounds = 0, decided = 0, cars = 0;
     size_t objectsAfterFirst = 0, pooledAfterFirst = 0;
     for (auto _ : state) {
         scene.Save->ForceLevel(c_twentyCarLevel);
-        const auto begin = std::chrono::steady_clock::now();
+        const double gameBegin = world.GetTime().GameTime;
+        const auto begin = Clock::now();
         const MatchReport report = runner.PlayMatch();
-        const auto end = std::chrono::steady_clock::now();
+        const auto end = Clock::now();
         wallSeconds += std::chrono::duration<double>(end - begin).count();
-        // The countdown is game time too.
-        gameSeconds += report.MatchTime + MatchRunner::c_countdown;
+        gameSeconds += world.GetTime().GameTime - gameBegin;
         decided += report.Decided ? 1 : 0;
         cars = report.Cars;
         if (++rounds == 1) {
@@ -53,9 +68,12 @@ void BM_HeadlessMatch20Cars(benchmark::State& state) {
     }
     state.counters["cars"] = static_cast<double>(cars);
     state.counters["decided_share"] = rounds ? static_cast<double>(decided) / rounds : 0.0;
-    state.counters["game_s_per_match"] = rounds ? gameSeconds / rounds : 0.0;
-    state.counters["wall_s_per_match"] = rounds ? wallSeconds / rounds : 0.0;
-    state.counters["x_real_time"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+    state.counters["game_s_per_round"] = rounds ? gameSeconds / rounds : 0.0;
+    state.counters["wall_s_per_round"] = rounds ? wallSeconds / rounds : 0.0;
+    state.counters["x_real_time_round"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+    state.counters["game_s_per_match"] = rounds ? matchGameSeconds / rounds : 0.0;
+    state.counters["wall_s_per_match"] = rounds ? matchWallSeconds / rounds : 0.0;
+    state.counters["x_real_time"] = matchWallSeconds > 0.0 ? matchGameSeconds / matchWallSeconds : 0.0;
     state.counters["objects_after_first"] = static_cast<double>(objectsAfterFirst);
     state.counters["objects_after_last"] = static_cast<double>(world.CountObjects());
     state.counters["pooled_after_first"] = static_cast<double>(pooledAfterFirst);

@@ -11,6 +11,7 @@
 
 class btBroadphaseInterface;
 class btCollisionDispatcher;
+struct btCollisionAlgorithmCreateFunc;
 class btCollisionObject;
 class btCollisionShape;
 class btDefaultCollisionConfiguration;
@@ -74,6 +75,10 @@ struct PhysicsWorldState {
     ~PhysicsWorldState();
 
     std::unique_ptr<btDefaultCollisionConfiguration> Configuration;
+    // Sphere against box in closed form, both ways round (Bullet's default runs its iterative
+    // convex-convex solver for that pair, which a rolling car on a box floor meets every step).
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> SphereBox;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> BoxSphere;
     std::unique_ptr<btCollisionDispatcher> Dispatcher;
     std::unique_ptr<btBroadphaseInterface> Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;

@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <algorithm>
 
@@ -134,6 +135,13 @@ PhysicsWorldState::PhysicsWorldState()
       Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       World(std::make_unique<DynamicsWorld>(Dispatcher.get(), Broadphase.get(), Solver.get(),
                                             Configuration.get())) {
+    auto sphereBox = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    auto boxSphere = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+    boxSphere->m_swapped = true;
+    Dispatcher->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, sphereBox.get());
+    Dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere.get());
+    SphereBox = std::move(sphereBox);
+    BoxSphere = std::move(boxSphere);
     // Static colliders update their bounds themselves when their transform moves.
     World->setForceUpdateAllAabbs(false);
     PairFilter = std::make_unique<LayerAndBodyFilter>();
@@ -150,6 +158,8 @@ PhysicsWorldState::~PhysicsWorldState() {
     Solver.reset();
     Broadphase.reset();
     Dispatcher.reset();
+    BoxSphere.reset();
+    SphereBox.reset();
     Configuration.reset();
 }
 
@@ -558,7 +568,7 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     if (!rb->IsKinematic()) body->activate(true);
-    s.World->updateSingleAabb(body);
+    RefreshFattenedBounds(*s.World, body, c_bodyBoundsMargin);
     obj->SyncedPosition = pos;
     obj->SyncedRotation = rot;
 }

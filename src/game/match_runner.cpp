@@ -145,6 +145,7 @@ MatchReport MatchRunner::PlayMatch() {
         progression->EquipCar(progression->GetEquipedCar());
         states->ChangeState("game");
     }
+    if (m_milestone) m_milestone("game");
     report.Level = save->GetLevel();
     if (auto* levels = LevelManager::Instance(); levels && levels->GetLevel())
         report.Arena = levels->GetLevel()->Arena;
@@ -168,6 +169,7 @@ MatchReport MatchRunner::PlayMatch() {
     }
     const double start = m_world.GetTime().GameTime;
     report.Decided = StepUntil([this] { return InState("success"); }, c_timeLimit);
+    if (m_milestone) m_milestone("results");
     report.MatchTime = static_cast<float>(m_world.GetTime().GameTime - start);
     report.Frames = m_world.GetTime().FrameCount - firstFrame;
     report.Cars = cars->CarsTotal();

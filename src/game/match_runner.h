@@ -3,6 +3,7 @@
 // match -> success -> the results' collect button, pressed by pointer -> menu, with the player's car
 // driven through the on-screen stick by the autopilot.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -61,6 +62,11 @@ public:
     // waits for the analytics services to be ready.
     void Boot();
     MatchReport PlayMatch();
+    // Called as a round passes its milestones: "game" once the in-game state is entered, "results" once
+    // the match is decided and the state is "success" (benchmarks time the match between the two).
+    void SetMilestoneObserver(std::function<void(const char* milestone)> observer) {
+        m_milestone = std::move(observer);
+    }
 
 private:
     void Step();
@@ -74,4 +80,5 @@ private:
     engine::World& m_world;
     uint32_t m_seed;
     RunnerInput* m_input = nullptr;
+    std::function<void(const char*)> m_milestone;
 };

@@ -391,12 +391,14 @@ struct GlRenderBackend::Impl {
             glGenTextures(1, &ShadowTexture);
         }
         glBindTexture(GL_TEXTURE_2D, ShadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        // Sampled with depth comparison and linear filtering: each lookup returns the lit fraction of
-        // the 2x2 texels around it.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // 16 bits are plenty: a step is under 4 mm across the light's depth range, far below the
+        // comparison's bias, and the map costs half the memory to clear, write and read every frame.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+        // Sampled with depth comparison: each lookup returns 1 where the texel is at or behind the
+        // point (lit), 0 where something nearer the light blocks it.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -739,10 +741,12 @@ struct GlRenderBackend::Impl {
         glDepthMask(GL_TRUE);
         const Color bg = list.Camera.Valid ? list.Camera.BackgroundColor : Color::Black();
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
-        if (!list.Camera.Valid || list.Camera.ClearFlags != CameraClear::DepthOnly)
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        else
+        // The sky covers every pixel the meshes leave, so under it the colour needs no clearing.
+        const bool sky = list.Camera.Valid && list.Camera.ClearFlags == CameraClear::Sky;
+        if (list.Camera.Valid && (sky || list.Camera.ClearFlags == CameraClear::DepthOnly))
             glClear(GL_DEPTH_BUFFER_BIT);
+        else
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
         if (list.Camera.Valid) {
             glEnable(GL_DEPTH_TEST);
@@ -750,7 +754,7 @@ struct GlRenderBackend::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
             DrawMeshes(list, list.Opaque, lightViewProj, shadows, true);
-            if (list.Camera.ClearFlags == CameraClear::Sky) DrawSky(list, width, height);
+            if (sky) DrawSky(list, width, height);
             if (!list.Transparent.empty()) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -82,22 +82,22 @@ uniform vec3 u_ambient;
 flat in vec3 v_direct;
 #endif
 #ifdef SHADOWS
-uniform highp sampler2DShadow u_shadowMap;  // compares with linear filtering: 2x2 texels a lookup
+uniform highp sampler2DShadow u_shadowMap;  // each lookup compares one texel: 1 lit, 0 blocked
 uniform vec2 u_shadowTexel;                 // one texel of the shadow map, in texture coordinates
 uniform float u_shadowStrength;
 in vec3 v_shadowCoord;
-// Fraction of the light that reaches this point: four filtered lookups half a texel off the centre
-// cover the 3x3 texels around it, weighted toward the middle (a soft edge a few texels wide).
+// Fraction of the light that reaches this point, over the 3x3 texels around it (a soft edge three
+// texels wide). Nine single-texel lookups cost less here than four filtered ones.
 float ShadowLight() {
     vec3 p = v_shadowCoord;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float ref = p.z - 0.002;
-    vec2 h = u_shadowTexel * 0.5;
-    float lit = texture(u_shadowMap, vec3(p.xy + vec2(-h.x, -h.y), ref)) +
-                texture(u_shadowMap, vec3(p.xy + vec2(h.x, -h.y), ref)) +
-                texture(u_shadowMap, vec3(p.xy + vec2(-h.x, h.y), ref)) +
-                texture(u_shadowMap, vec3(p.xy + vec2(h.x, h.y), ref));
-    return lit * 0.25;
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x) {
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, ref));
+    }
+    return lit / 9.0;
 }
 #endif
 #ifdef FOG

@@ -573,7 +573,7 @@ struct GlRenderBackend::Impl {
 
     // After the opaque meshes: the far-plane triangle passes the depth test only where the depth buffer
     // still holds its cleared value.
-    void DrawSky(const RenderList& list, int width, int height) {
+    void DrawSky(const RenderList& list) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
@@ -581,7 +581,6 @@ struct GlRenderBackend::Impl {
         Program& p = SkyProgram;
         glUseProgram(p.Id);
         SetMat4(p, "u_invViewProj", glm::inverse(list.Camera.ViewProjection));
-        glUniform2f(p.Loc("u_viewport"), static_cast<float>(width), static_cast<float>(height));
         SetColor3(p, "u_top", list.Settings.SkyTopColor);
         SetColor3(p, "u_horizon", list.Settings.SkyHorizonColor);
         SetColor3(p, "u_bottom", list.Settings.SkyBottomColor);
@@ -754,7 +753,7 @@ struct GlRenderBackend::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
             DrawMeshes(list, list.Opaque, lightViewProj, shadows, true);
-            if (sky) DrawSky(list, width, height);
+            if (sky) DrawSky(list);
             if (!list.Transparent.empty()) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

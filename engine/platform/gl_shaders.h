@@ -145,24 +145,31 @@ void main() { o_color = vec4(1.0); }
 
 inline constexpr const char* c_skyVertex = R"(
 const vec2 c_corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+uniform mat4 u_invViewProj;
+// The pixel's points on the near and far planes, homogeneous: linear across the screen, so they
+// interpolate exactly and the fragment needs no matrix.
+out vec4 v_near;
+out vec4 v_far;
 // At the far plane: drawn after the opaque meshes with a less-or-equal depth test, the sky shades only
 // the pixels nothing else covers.
-void main() { gl_Position = vec4(c_corners[gl_VertexID], 1.0, 1.0); }
+void main() {
+    vec2 ndc = c_corners[gl_VertexID];
+    v_near = u_invViewProj * vec4(ndc, -1.0, 1.0);
+    v_far = u_invViewProj * vec4(ndc, 1.0, 1.0);
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
 )";
 
 inline constexpr const char* c_skyFragment = R"(
 precision highp float;
-uniform mat4 u_invViewProj;
-uniform vec2 u_viewport;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
+in vec4 v_near;
+in vec4 v_far;
 out vec4 o_color;
 void main() {
-    vec2 ndc = gl_FragCoord.xy / u_viewport * 2.0 - 1.0;
-    vec4 a = u_invViewProj * vec4(ndc, -1.0, 1.0);
-    vec4 b = u_invViewProj * vec4(ndc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
     vec3 color = dir.y >= 0.0 ? mix(u_horizon, u_top, clamp(dir.y, 0.0, 1.0))
                               : mix(u_horizon, u_bottom, clamp(-dir.y * 4.0, 0.0, 1.0));
     o_color = vec4(color, 1.0);

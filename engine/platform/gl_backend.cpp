@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -111,6 +112,32 @@ void SetColor3(Program& p, const char* name, const Color& c) {
 }
 void SetColor4(Program& p, const char* name, const Color& c) {
     glUniform4f(p.Loc(name), c.r, c.g, c.b, c.a);
+}
+
+// The six planes of a view-projection's frustum, normals inward and unit length.
+std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
+    const Vector4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vector4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vector4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vector4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    std::array<Vector4, 6> planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (Vector4& p : planes) {
+        const float len = glm::length(Vector3(p));
+        if (len > 0.0f) p /= len;
+    }
+    return planes;
+}
+
+// Whether the capsule from a to b of the given radius reaches inside the frustum (conservative: it
+// may say yes for a capsule just outside a corner).
+bool CapsuleMayBeVisible(const std::array<Vector4, 6>& planes, const Vector3& a, const Vector3& b,
+                         float radius) {
+    for (const Vector4& p : planes) {
+        const Vector3 n(p);
+        if (n == Vector3(0.0f)) continue;
+        if (glm::dot(n, a) + p.w < -radius && glm::dot(n, b) + p.w < -radius) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -437,6 +464,14 @@ struct GlRenderBackend::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
         glUseProgram(DepthProgram.Id);
+        // A caster matters only if its shadow can fall on something in view: its bounding sphere swept
+        // along the light down to the lowest visible receiver must reach into the camera's frustum.
+        float lowest = std::numeric_limits<float>::max();
+        for (const auto* draws : {&list.Opaque, &list.Transparent}) {
+            for (const MeshDraw& d : *draws)
+                if (d.Visible && d.ReceiveShadows) lowest = std::min(lowest, d.BoundsBottom);
+        }
+        const auto viewPlanes = FrustumPlanes(list.Camera.ViewProjection);
         const size_t n = list.Opaque.size();
         for (size_t i = 0; i < n; ++i) {
             const MeshDraw& d = list.Opaque[i];
@@ -447,6 +482,13 @@ struct GlRenderBackend::Impl {
             if (std::abs(inLight.x) > radius + r || std::abs(inLight.y) > radius + r || inLight.z < -r ||
                 inLight.z > radius * 4.0f + r)
                 continue;
+            if (!d.Visible) {
+                // Down to the lowest receiver (the whole light depth when the light does not fall).
+                float reach = radius * 4.0f;
+                if (dir.y < -0.05f) reach = std::clamp((d.BoundsCenter.y + r - lowest) / -dir.y, 0.0f, reach);
+                if (!CapsuleMayBeVisible(viewPlanes, d.BoundsCenter, d.BoundsCenter + dir * reach, r))
+                    continue;
+            }
             GpuMesh& g = MeshFor(*d.MeshData);
             auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
             // The next sub-meshes of the same mesh at the same place (a renderer's other slots) follow

@@ -47,7 +47,8 @@ struct MeshDraw {
     float ViewDepth = 0.0f;      // distance along the camera forward, for sorting transparent draws
     Vector3 BoundsCenter{0.0f};  // world bounding sphere
     float BoundsRadius = 0.0f;
-    bool Visible = true;  // inside the camera's view; draws outside it only cast shadows
+    float BoundsBottom = 0.0f;  // lowest world height of the bounds (a shadow falls no lower than this)
+    bool Visible = true;        // inside the camera's view; draws outside it only cast shadows
 };
 
 // One camera-facing particle.

@@ -462,7 +462,10 @@ struct GlRenderBackend::Impl {
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2.0f, 4.0f);
+        // Slope only: a constant offset counts in steps of the depth format, and 16-bit steps are coarse
+        // enough that a few of them trimmed the edges of the shadows (the comparison's own bias already
+        // covers flat surfaces).
+        glPolygonOffset(2.0f, 0.0f);
         glUseProgram(DepthProgram.Id);
         // A caster matters only if its shadow can fall on something in view: its bounding sphere swept
         // along the light down to the lowest visible receiver must reach into the camera's frustum.

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -19,6 +20,14 @@
 #include "prefabs/game_scene.h"
 
 namespace {
+
+// CPU seconds spent by every thread of the process (ours and the software rasteriser's): on a shared
+// machine this shows the work a frame costs even when other load stretches the wall-clock time.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int c_width = 1280;
 constexpr int c_height = 720;
@@ -51,11 +60,14 @@ void BM_GlMatchFrame20Cars(benchmark::State& state) {
         context->Bind();
         world.Step(1.0f / 60.0f);
     }
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         context->Bind();
         world.Step(1.0f / 60.0f);
         benchmark::DoNotOptimize(context->ReadPixel(0, 0));  // waits for the frame to finish
     }
+    const double cpuSeconds = ProcessCpuSeconds() - cpuStart;
+    state.counters["all_threads_cpu_ms"] = cpuSeconds * 1e3 / static_cast<double>(state.iterations());
     const auto& stats = world.GetSystem<engine::RenderSystem>().LastStats();
     state.counters["cars_alive"] = scene.Cars ? scene.Cars->CarsAlive() : 0;
     state.counters["draw_calls"] = stats.DrawCalls;

@@ -3,10 +3,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -111,24 +114,86 @@ void SetColor4(Program& p, const char* name, const Color& c) {
     glUniform4f(p.Loc(name), c.r, c.g, c.b, c.a);
 }
 
+// The six planes of a view-projection's frustum, normals inward and unit length.
+std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
+    const Vector4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vector4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vector4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vector4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    std::array<Vector4, 6> planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (Vector4& p : planes) {
+        const float len = glm::length(Vector3(p));
+        if (len > 0.0f) p /= len;
+    }
+    return planes;
+}
+
+// Whether the capsule from a to b of the given radius reaches inside the frustum (conservative: it
+// may say yes for a capsule just outside a corner).
+bool CapsuleMayBeVisible(const std::array<Vector4, 6>& planes, const Vector3& a, const Vector3& b,
+                         float radius) {
+    for (const Vector4& p : planes) {
+        const Vector3 n(p);
+        if (n == Vector3(0.0f)) continue;
+        if (glm::dot(n, a) + p.w < -radius && glm::dot(n, b) + p.w < -radius) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-// Uniforms set once per draw, looked up once.
-struct MeshUniforms {
-    GLint Model = -1, NormalMatrix = -1, UvTransform = -1, Tint = -1, Mode = -1, Shadows = -1, FogOn = -1;
+// Bits naming a variant of the mesh program (the defines of gl_shaders.h).
+enum MeshVariantBits : unsigned {
+    c_variantLit = 1,
+    c_variantSilhouette = 2,
+    c_variantTextured = 4,
+    c_variantShadows = 8,
+    c_variantFog = 16,
+    c_variantCount = 32
 };
+
+// One compiled variant and the locations of the uniforms set on every draw.
+struct MeshVariant {
+    Program Prog;
+    long long FrameSet = -1;  // the frame whose shared uniforms (camera, light, fog) it holds
+    GLint Model = -1, NormalMatrix = -1, UvTransform = -1, Tint = -1;
+};
+
+std::string VariantDefines(unsigned key) {
+    std::string defines;
+    if (key & c_variantLit) defines += "#define LIT 1\n";
+    if (key & c_variantSilhouette) defines += "#define SILHOUETTE 1\n";
+    if (key & c_variantTextured) defines += "#define TEXTURED 1\n";
+    if (key & c_variantShadows) defines += "#define SHADOWS 1\n";
+    if (key & c_variantFog) defines += "#define FOG 1\n";
+    return defines;
+}
+
+// The variants a draw can ask for: silhouettes alone; shadows only with light.
+bool VariantUsed(unsigned key) {
+    if (key & c_variantSilhouette) return key == c_variantSilhouette;
+    return (key & c_variantShadows) == 0 || (key & c_variantLit) != 0;
+}
+
+bool HasImage(const Texture* texture) {
+    return texture && texture->Width > 0 && texture->Height > 0 &&
+           texture->Rgba.size() >=
+               static_cast<size_t>(texture->Width) * static_cast<size_t>(texture->Height) * 4;
+}
 
 struct GlRenderBackend::Impl {
     bool Es = false;
-    MeshUniforms MeshLoc;
+    std::array<MeshVariant, c_variantCount> MeshVariants;
     GLint DepthMvpLoc = -1;
+    std::vector<uint32_t> DrawOrder;     // indices into the list being drawn
+    std::vector<unsigned> DrawVariants;  // variant key of each draw of that list
     struct Range {
         const Material* MaterialData;
         uint32_t First, Count;
         bool Billboards;
     };
     std::vector<Range> Ranges;
-    Program MeshProgram, DepthProgram, SkyProgram, DynamicProgram, ScreenProgram;
+    Program DepthProgram, SkyProgram, DynamicProgram, ScreenProgram;
     std::unordered_map<const Mesh*, GpuMesh> Meshes;
     std::unordered_map<const Texture*, GpuTexture> Textures;
     GLuint WhiteTexture = 0;
@@ -164,25 +229,31 @@ struct GlRenderBackend::Impl {
         glDeleteBuffers(1, &ScreenEbo);
         if (ShadowFbo) glDeleteFramebuffers(1, &ShadowFbo);
         if (ShadowTexture) glDeleteTextures(1, &ShadowTexture);
-        for (Program* p : {&MeshProgram, &DepthProgram, &SkyProgram, &DynamicProgram, &ScreenProgram})
+        for (Program* p : {&DepthProgram, &SkyProgram, &DynamicProgram, &ScreenProgram})
             if (p->Id) glDeleteProgram(p->Id);
+        for (MeshVariant& v : MeshVariants)
+            if (v.Prog.Id) glDeleteProgram(v.Prog.Id);
     }
 
     bool Init(std::string* error) {
         Es = !epoxy_is_desktop_gl();
-        if (!Link(MeshProgram, shaders::c_meshVertex, shaders::c_meshFragment, Es, error)) return false;
+        // Every variant up front: a shader fault shows at creation, and no frame stalls on a compile.
+        for (unsigned key = 0; key < c_variantCount; ++key) {
+            if (!VariantUsed(key)) continue;
+            MeshVariant& v = MeshVariants[key];
+            const std::string defines = VariantDefines(key);
+            const std::string vs = defines + shaders::c_meshVertex, fs = defines + shaders::c_meshFragment;
+            if (!Link(v.Prog, vs.c_str(), fs.c_str(), Es, error)) return false;
+            v.Model = v.Prog.Loc("u_model");
+            v.NormalMatrix = v.Prog.Loc("u_normalMatrix");
+            v.UvTransform = v.Prog.Loc("u_uvTransform");
+            v.Tint = v.Prog.Loc("u_tint");
+        }
         if (!Link(DepthProgram, shaders::c_depthVertex, shaders::c_depthFragment, Es, error)) return false;
         if (!Link(SkyProgram, shaders::c_skyVertex, shaders::c_skyFragment, Es, error)) return false;
         if (!Link(DynamicProgram, shaders::c_dynamicVertex, shaders::c_dynamicFragment, Es, error))
             return false;
         if (!Link(ScreenProgram, shaders::c_screenVertex, shaders::c_screenFragment, Es, error)) return false;
-        MeshLoc.Model = MeshProgram.Loc("u_model");
-        MeshLoc.NormalMatrix = MeshProgram.Loc("u_normalMatrix");
-        MeshLoc.UvTransform = MeshProgram.Loc("u_uvTransform");
-        MeshLoc.Tint = MeshProgram.Loc("u_tint");
-        MeshLoc.Mode = MeshProgram.Loc("u_mode");
-        MeshLoc.Shadows = MeshProgram.Loc("u_shadows");
-        MeshLoc.FogOn = MeshProgram.Loc("u_fogOn");
         DepthMvpLoc = DepthProgram.Loc("u_lightMvp");
 
         glGenTextures(1, &WhiteTexture);
@@ -300,10 +371,7 @@ struct GlRenderBackend::Impl {
     }
 
     GLuint TextureFor(const Texture* texture) {
-        if (!texture || texture->Width <= 0 || texture->Height <= 0 ||
-            texture->Rgba.size() <
-                static_cast<size_t>(texture->Width) * static_cast<size_t>(texture->Height) * 4)
-            return WhiteTexture;
+        if (!HasImage(texture)) return WhiteTexture;
         GpuTexture& t = Textures[texture];
         t.LastUsed = Frame;
         if (t.Id && t.Version == texture->Version) return t.Id;
@@ -350,12 +418,18 @@ struct GlRenderBackend::Impl {
             glGenTextures(1, &ShadowTexture);
         }
         glBindTexture(GL_TEXTURE_2D, ShadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        // 16 bits are plenty: a step is under 4 mm across the light's depth range, far below the
+        // comparison's bias, and the map costs half the memory to clear, write and read every frame.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+        // Sampled with depth comparison: each lookup returns 1 where the texel is at or behind the
+        // point (lit), 0 where something nearer the light blocks it.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowTexture, 0);
         const GLenum none = GL_NONE;
@@ -388,17 +462,54 @@ struct GlRenderBackend::Impl {
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2.0f, 4.0f);
+        // Slope only: a constant offset counts in steps of the depth format, and 16-bit steps are coarse
+        // enough that a few of them trimmed the edges of the shadows (the comparison's own bias already
+        // covers flat surfaces).
+        glPolygonOffset(2.0f, 0.0f);
         glUseProgram(DepthProgram.Id);
-        for (const MeshDraw& d : list.Opaque) {
+        // A caster matters only if its shadow can fall on something in view: its bounding sphere swept
+        // along the light down to the lowest visible receiver must reach into the camera's frustum.
+        float lowest = std::numeric_limits<float>::max();
+        for (const auto* draws : {&list.Opaque, &list.Transparent}) {
+            for (const MeshDraw& d : *draws)
+                if (d.Visible && d.ReceiveShadows) lowest = std::min(lowest, d.BoundsBottom);
+        }
+        const auto viewPlanes = FrustumPlanes(list.Camera.ViewProjection);
+        const size_t n = list.Opaque.size();
+        for (size_t i = 0; i < n; ++i) {
+            const MeshDraw& d = list.Opaque[i];
             if (!d.CastShadows || d.MaterialData->Kind == MaterialKind::Silhouette) continue;
-            // Casters beyond the shadowed area cannot darken anything in it.
-            if (glm::distance(d.BoundsCenter, center) > radius * 1.5f + d.BoundsRadius) continue;
+            // Casters outside the light's box cannot darken anything in the map.
+            const Vector3 inLight(view * Vector4(d.BoundsCenter, 1.0f));
+            const float r = d.BoundsRadius;
+            if (std::abs(inLight.x) > radius + r || std::abs(inLight.y) > radius + r || inLight.z < -r ||
+                inLight.z > radius * 4.0f + r)
+                continue;
+            if (!d.Visible) {
+                // Down to the lowest receiver (the whole light depth when the light does not fall).
+                float reach = radius * 4.0f;
+                if (dir.y < -0.05f) reach = std::clamp((d.BoundsCenter.y + r - lowest) / -dir.y, 0.0f, reach);
+                if (!CapsuleMayBeVisible(viewPlanes, d.BoundsCenter, d.BoundsCenter + dir * reach, r))
+                    continue;
+            }
             GpuMesh& g = MeshFor(*d.MeshData);
+            auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
+            // The next sub-meshes of the same mesh at the same place (a renderer's other slots) follow
+            // in the index buffer: the depth pass needs no material, so one draw takes them all.
+            while (i + 1 < n) {
+                const MeshDraw& next = list.Opaque[i + 1];
+                if (next.MeshData != d.MeshData || next.SubMesh != list.Opaque[i].SubMesh + 1 ||
+                    !next.CastShadows || next.MaterialData->Kind == MaterialKind::Silhouette ||
+                    next.World != d.World)
+                    break;
+                const auto [nextFirst, nextCount] = g.SubMeshes[static_cast<size_t>(next.SubMesh)];
+                if (nextFirst != first + count) break;
+                count += nextCount;
+                ++i;
+            }
             glBindVertexArray(g.Vao);
             const Matrix4 mvp = lightViewProj * d.World;
             glUniformMatrix4fv(DepthMvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
-            const auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
             DrawElements(static_cast<GLsizei>(count), first);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -406,16 +517,28 @@ struct GlRenderBackend::Impl {
     }
 
     void SetFog(Program& p, const RenderList& list) {
-        glUniform1i(p.Loc("u_fogOn"), list.Settings.Fog ? 1 : 0);
         SetColor3(p, "u_fogColor", list.Settings.FogColor);
-        glUniform2f(p.Loc("u_fogRange"), list.Settings.FogStart, list.Settings.FogEnd);
+        const float start = list.Settings.FogStart;
+        glUniform2f(p.Loc("u_fogRange"), start, 1.0f / std::max(list.Settings.FogEnd - start, 1e-3f));
         SetVec3(p, "u_cameraPos", list.Camera.Position);
     }
 
-    void DrawMeshes(const RenderList& list, const std::vector<MeshDraw>& draws, const Matrix4& lightViewProj,
-                    bool shadows) {
-        Program& p = MeshProgram;
-        glUseProgram(p.Id);
+    unsigned VariantOf(const MeshDraw& d, const RenderList& list, bool shadows) const {
+        const Material& m = *d.MaterialData;
+        if (m.Kind == MaterialKind::Silhouette) return c_variantSilhouette;
+        unsigned key = 0;
+        const bool lit = m.Kind != MaterialKind::Unlit && m.Kind != MaterialKind::Particle;
+        if (lit) key |= c_variantLit;
+        if (lit && shadows && d.ReceiveShadows) key |= c_variantShadows;
+        if (HasImage(m.MainTexture.get())) key |= c_variantTextured;
+        if (list.Settings.Fog && m.Fogged) key |= c_variantFog;
+        return key;
+    }
+
+    // Camera, light and fog values, the same for every draw of the frame.
+    void SetFrameUniforms(MeshVariant& v, const RenderList& list, const Matrix4& lightViewProj) {
+        Program& p = v.Prog;
+        v.FrameSet = Frame;
         SetMat4(p, "u_viewProj", list.Camera.ViewProjection);
         SetMat4(p, "u_lightViewProj", lightViewProj);
         const Vector3 lightDir = list.Light.Valid ? list.Light.Direction : Math::Down;
@@ -425,48 +548,84 @@ struct GlRenderBackend::Impl {
         glUniform3f(p.Loc("u_lightColor"), lc.r * intensity, lc.g * intensity, lc.b * intensity);
         SetColor3(p, "u_ambient", list.Settings.AmbientColor);
         glUniform1f(p.Loc("u_shadowStrength"), list.Light.ShadowStrength);
+        const float texel = 1.0f / static_cast<float>(std::max(1, ShadowAllocated));
+        glUniform2f(p.Loc("u_shadowTexel"), texel, texel);
         SetFog(p, list);
         glUniform1i(p.Loc("u_texture"), 0);
         glUniform1i(p.Loc("u_shadowMap"), 1);
+    }
+
+    // Opaque draws go grouped by program and, within a group, nearest first so that hidden pixels fail
+    // the depth test before they are shaded; a draw's far edge orders it, which puts the big floor and
+    // walls after the cars on them. Transparent draws keep their back-to-front order.
+    void DrawMeshes(const RenderList& list, const std::vector<MeshDraw>& draws, const Matrix4& lightViewProj,
+                    bool shadows, bool sortForDepth) {
+        DrawOrder.clear();
+        DrawVariants.resize(draws.size());
+        for (size_t i = 0; i < draws.size(); ++i) {
+            if (!draws[i].Visible) continue;
+            DrawOrder.push_back(static_cast<uint32_t>(i));
+            DrawVariants[i] = VariantOf(draws[i], list, shadows);
+        }
+        if (sortForDepth) {
+            std::stable_sort(DrawOrder.begin(), DrawOrder.end(), [&](uint32_t a, uint32_t b) {
+                if (DrawVariants[a] != DrawVariants[b]) return DrawVariants[a] < DrawVariants[b];
+                return draws[a].ViewDepth + draws[a].BoundsRadius <
+                       draws[b].ViewDepth + draws[b].BoundsRadius;
+            });
+        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? ShadowTexture : WhiteTexture);
         glActiveTexture(GL_TEXTURE0);
-        for (const MeshDraw& d : draws) {
-            if (!d.Visible) continue;
+        unsigned current = c_variantCount;
+        int cull = -1;
+        for (uint32_t index : DrawOrder) {
+            const MeshDraw& d = draws[index];
             const Material& m = *d.MaterialData;
+            const unsigned key = DrawVariants[index];
+            MeshVariant& v = MeshVariants[key];
+            if (key != current) {
+                glUseProgram(v.Prog.Id);
+                if (v.FrameSet != Frame) SetFrameUniforms(v, list, lightViewProj);
+                current = key;
+            }
             GpuMesh& g = MeshFor(*d.MeshData);
             glBindVertexArray(g.Vao);
-            glUniformMatrix4fv(MeshLoc.Model, 1, GL_FALSE, glm::value_ptr(d.World));
-            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(d.World));
-            glUniformMatrix3fv(MeshLoc.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform4f(MeshLoc.UvTransform, m.TextureScale.x, m.TextureScale.y, d.TextureOffset.x,
-                        d.TextureOffset.y);
-            glUniform4f(MeshLoc.Tint, d.Tint.r, d.Tint.g, d.Tint.b, d.Tint.a);
-            int mode = 0;
-            if (m.Kind == MaterialKind::Unlit || m.Kind == MaterialKind::Particle) mode = 1;
-            if (m.Kind == MaterialKind::Silhouette) mode = 2;
-            glUniform1i(MeshLoc.Mode, mode);
-            glUniform1i(MeshLoc.Shadows, shadows && d.ReceiveShadows && mode == 0 ? 1 : 0);
-            glUniform1i(MeshLoc.FogOn, list.Settings.Fog && m.Fogged ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, mode == 2 ? WhiteTexture : TextureFor(m.MainTexture.get()));
-            if (m.DoubleSided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
+            glUniformMatrix4fv(v.Model, 1, GL_FALSE, glm::value_ptr(d.World));
+            glUniform4f(v.Tint, d.Tint.r, d.Tint.g, d.Tint.b, d.Tint.a);
+            if (key & c_variantLit) {
+                const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(d.World));
+                glUniformMatrix3fv(v.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            }
+            if (key & c_variantTextured) {
+                glUniform4f(v.UvTransform, m.TextureScale.x, m.TextureScale.y, d.TextureOffset.x,
+                            d.TextureOffset.y);
+                glBindTexture(GL_TEXTURE_2D, TextureFor(m.MainTexture.get()));
+            }
+            const int wantCull = m.DoubleSided ? 0 : 1;
+            if (wantCull != cull) {
+                if (wantCull)
+                    glEnable(GL_CULL_FACE);
+                else
+                    glDisable(GL_CULL_FACE);
+                cull = wantCull;
+            }
             const auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
             DrawElements(static_cast<GLsizei>(count), first);
         }
         glEnable(GL_CULL_FACE);
     }
 
-    void DrawSky(const RenderList& list, int width, int height) {
-        glDisable(GL_DEPTH_TEST);
+    // After the opaque meshes: the far-plane triangle passes the depth test only where the depth buffer
+    // still holds its cleared value.
+    void DrawSky(const RenderList& list) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         Program& p = SkyProgram;
         glUseProgram(p.Id);
         SetMat4(p, "u_invViewProj", glm::inverse(list.Camera.ViewProjection));
-        glUniform2f(p.Loc("u_viewport"), static_cast<float>(width), static_cast<float>(height));
         SetColor3(p, "u_top", list.Settings.SkyTopColor);
         SetColor3(p, "u_horizon", list.Settings.SkyHorizonColor);
         SetColor3(p, "u_bottom", list.Settings.SkyBottomColor);
@@ -474,6 +633,7 @@ struct GlRenderBackend::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         Stats->DrawCalls += 1;
         Stats->Triangles += 1;
+        glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
     }
 
@@ -535,6 +695,7 @@ struct GlRenderBackend::Impl {
         Program& p = DynamicProgram;
         glUseProgram(p.Id);
         SetMat4(p, "u_viewProj", list.Camera.ViewProjection);
+        glUniform1i(p.Loc("u_fogOn"), list.Settings.Fog ? 1 : 0);
         SetFog(p, list);
         glUniform1i(p.Loc("u_texture"), 0);
         glEnable(GL_BLEND);
@@ -624,23 +785,25 @@ struct GlRenderBackend::Impl {
         glDepthMask(GL_TRUE);
         const Color bg = list.Camera.Valid ? list.Camera.BackgroundColor : Color::Black();
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
-        if (!list.Camera.Valid || list.Camera.ClearFlags != CameraClear::DepthOnly)
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        else
+        // The sky covers every pixel the meshes leave, so under it the colour needs no clearing.
+        const bool sky = list.Camera.Valid && list.Camera.ClearFlags == CameraClear::Sky;
+        if (list.Camera.Valid && (sky || list.Camera.ClearFlags == CameraClear::DepthOnly))
             glClear(GL_DEPTH_BUFFER_BIT);
+        else
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
         if (list.Camera.Valid) {
-            if (list.Camera.ClearFlags == CameraClear::Sky) DrawSky(list, width, height);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LESS);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
-            DrawMeshes(list, list.Opaque, lightViewProj, shadows);
+            DrawMeshes(list, list.Opaque, lightViewProj, shadows, true);
+            if (sky) DrawSky(list);
             if (!list.Transparent.empty()) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
-                DrawMeshes(list, list.Transparent, lightViewProj, shadows);
+                DrawMeshes(list, list.Transparent, lightViewProj, shadows, false);
                 glDepthMask(GL_TRUE);
                 glDisable(GL_BLEND);
             }

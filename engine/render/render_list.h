@@ -44,10 +44,11 @@ struct MeshDraw {
     Vector2 TextureOffset{0.0f};
     bool CastShadows = true;
     bool ReceiveShadows = true;
-    float ViewDepth = 0.0f;      // distance along the camera forward, for sorting transparent draws
+    float ViewDepth = 0.0f;      // distance along the camera forward, for sorting draws
     Vector3 BoundsCenter{0.0f};  // world bounding sphere
     float BoundsRadius = 0.0f;
-    bool Visible = true;  // inside the camera's view; draws outside it only cast shadows
+    float BoundsBottom = 0.0f;  // lowest world height of the bounds (a shadow falls no lower than this)
+    bool Visible = true;        // inside the camera's view; draws outside it only cast shadows
 };
 
 // One camera-facing particle.

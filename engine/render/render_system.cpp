@@ -154,6 +154,10 @@ void RenderSystem::GatherMeshes() {
             {glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2]))});
         const float radius = glm::length(mesh->GetBounds().Extents()) * scale;
         const bool visible = SphereVisible(planes, center, radius);
+        // The local box's half extents projected on the world's up axis.
+        const Vector3 extents = mesh->GetBounds().Extents();
+        const float bottom = center.y - (std::abs(world[0].y) * extents.x + std::abs(world[1].y) * extents.y +
+                                         std::abs(world[2].y) * extents.z);
         // Out of view and casting no shadow: nothing to draw.
         if (!visible && !r->CastShadows) continue;
         for (int s = 0; s < mesh->SubMeshCount(); ++s) {
@@ -171,6 +175,7 @@ void RenderSystem::GatherMeshes() {
             d.ViewDepth = depth;
             d.BoundsCenter = center;
             d.BoundsRadius = radius;
+            d.BoundsBottom = bottom;
             d.Visible = visible;
             const MaterialKind kind = d.MaterialData->Kind;
             if (kind == MaterialKind::Transparent || kind == MaterialKind::Particle) {

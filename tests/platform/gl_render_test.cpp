@@ -164,6 +164,37 @@ TEST_F(GlRenderTest, ShadowDarkensTheGroundWhereTheCasterBlocksTheLight) {
     }
 }
 
+// Casters out of view: one whose shadow falls into view must still be drawn into the shadow map, one
+// whose shadow lands out of view costs no draw.
+TEST_F(GlRenderTest, CasterOutOfViewShadesTheGroundInViewOnlyWhenItsShadowReachesIt) {
+    const Vector3 dir = engine::Math::Euler(50, -30, 0) * engine::Math::Forward;
+    const Vector3 casterAt(0, 8, 0);
+    const Vector3 shadowCentre = casterAt + dir * (casterAt.y / -dir.y);
+    // Straight down from below the caster: the caster is behind the camera.
+    AddCamera(shadowCentre + Vector3(0, 5, 0.01f), shadowCentre);
+    AddLight(dir, true);
+    AddBox({0, -0.5f, 0}, {60, 1, 60}, Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f)))
+        ->CastShadows = false;
+    AddBox(casterAt, {2, 2, 2}, Material::Create("Caster", MaterialKind::Lit, Color::Red()));
+    RenderFrame();
+    const int drawsWithOne = m_backend->LastStats().DrawCalls;
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2), Color(0.1f, 0.1f, 0.1f), 3))
+        << "the shadow is in view";
+
+    // Inside the shadowed area but far to the side, with a short shadow that stays out of view.
+    AddBox(shadowCentre + Vector3(30, 1, 0), {2, 2, 2},
+           Material::Create("Aside", MaterialKind::Lit, Color::Red()));
+    RenderFrame();
+    EXPECT_EQ(m_backend->LastStats().DrawCalls, drawsWithOne);
+    EXPECT_TRUE(Near(Pixel(c_width / 2, c_height / 2), Color(0.1f, 0.1f, 0.1f), 3));
+
+    // A box out of view on the light's path to the middle of the view is drawn into the map.
+    AddBox(shadowCentre - dir * (4.0f / -dir.y), {1, 1, 1},
+           Material::Create("OnPath", MaterialKind::Lit, Color::Red()));
+    RenderFrame();
+    EXPECT_EQ(m_backend->LastStats().DrawCalls, drawsWithOne + 1);
+}
+
 TEST_F(GlRenderTest, ScreenBatchesDrawOnTopAtTheirPixelsClippedAndTextured) {
     AddCamera({0, 0, -10}, {0, 0, 0});
     AddBox({0, 0, 0}, {40, 40, 1}, Material::Create("Wall", MaterialKind::Unlit, Color::Blue()));

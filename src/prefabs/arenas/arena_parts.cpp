@@ -163,8 +163,12 @@ void ArenaBuilder::Floor(const FloorStyle& s) {
             FlatQuad(b, x0, z0, x1, z1, s.Top);
         }
     }
-    b.SetColor(s.Skirt);
-    SlabSides(b, s.HalfSize, s.Top, s.Top - s.SkirtDepth);
+    // The skirt is its own mesh: it can shade the ground below the arena's edge, while the top (the
+    // largest caster there was, covering the whole shadow map) has nothing under it to shade.
+    MeshBuilder skirt(m_id + "_FloorSkirt");
+    skirt.SetColor(s.Skirt);
+    SlabSides(skirt, s.HalfSize, s.Top, s.Top - s.SkirtDepth);
+    AddVisual(floor, "Skirt", skirt.Build());
 
     // Markings a little above the surface: centre circle, the spawn ring and radial lane dashes.
     const float y = s.Top + 0.03f;
@@ -182,7 +186,7 @@ void ArenaBuilder::Floor(const FloorStyle& s) {
         }
     }
     b.ResetTransform();
-    AddVisual(floor, "Look", b.Build());
+    AddVisual(floor, "Look", b.Build(), false);
 }
 
 void ArenaBuilder::Slab(const std::string& name, float halfSize, float innerHalfSize, float top,

@@ -165,6 +165,9 @@ void Car::Explode() {
     }
     m_isAlive = false;
     StopAcceleration();
+    // A wreck steers no more: its obstacle sensors would only sit in the physics world. Its car trigger
+    // stays, so that the others still see the wreck in their way.
+    if (engine::Transform* sensors = GetSensorsRoot()) sensors->GetGameObject()->SetActive(false);
 
     Pilot* pilot = GetPilot();
     const engine::Color colorBeforeDeath = m_color;

@@ -1,6 +1,8 @@
 // Whole headless matches of the real game (scene, 20 cars, computer pilots, combat, the autopilot on the
 // player's stick): wall time per match and speed as a multiple of real time, and the live objects and
 // pooled objects left after the first and the last of 50 rounds (equal when nothing leaks across rounds).
+// The match counters run from entering "game" (intro and countdown included) to the results; the round
+// counters cover the whole round, its menu, garage and results screens too.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

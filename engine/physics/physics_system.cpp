@@ -20,9 +20,10 @@ constexpr const char* c_settingsFile = "physics.json";
 // Bodies slower than these (units/s, rad/s) for two seconds fall asleep until something wakes them.
 constexpr float c_sleepLinear = 0.05f;
 constexpr float c_sleepAngular = 0.05f;
-// How far (metres) broad-phase bounds reach past a moving shape: a car at full speed crosses the margin
-// in a few steps. Bodies get a smaller one (they meet more neighbours, the ground among them).
-constexpr float c_movedBoundsMargin = 1.5f;
+// How far (metres) broad-phase bounds reach past a moving shape. A car's sensors sweep fast as it turns,
+// and 3 re-files them about every fifth step (measured best of 1.5, 3 and 5 over whole matches). Bodies
+// get a smaller one: they meet more neighbours, the ground among them, and a wider one gained nothing.
+constexpr float c_movedBoundsMargin = 3.0f;
 constexpr float c_bodyBoundsMargin = 0.5f;
 
 bool SamePose(const Vector3& pa, const Quaternion& ra, const Vector3& pb, const Quaternion& rb) {

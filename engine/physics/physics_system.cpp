@@ -21,7 +21,7 @@ constexpr const char* c_settingsFile = "physics.json";
 constexpr float c_sleepLinear = 0.05f;
 constexpr float c_sleepAngular = 0.05f;
 // How far (metres) broad-phase bounds reach past a moving shape. A car's sensors sweep fast as it turns,
-// and 3 re-files them about every fifth step (measured best of 1.5, 3 and 5 over whole matches). Bodies
+// and 3 re-files them only every few steps (the best of 1.5, 3 and 5 measured over whole matches). Bodies
 // get a smaller one: they meet more neighbours, the ground among them, and a wider one gained nothing.
 constexpr float c_movedBoundsMargin = 3.0f;
 constexpr float c_bodyBoundsMargin = 0.5f;

@@ -128,16 +128,48 @@ void World::StepSeconds(float seconds, float frameTime) {
 
 template <typename Fn>
 void World::ForEachRunning(uint8_t hook, Fn&& fn) {
-    // Index loop over a registry that may grow while it runs; newcomers have not started and are skipped.
-    // The skip bits sit in a dense array beside the registry, so passing over a component without that
-    // hook reads one byte instead of the component itself.
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        if (m_skippedHooks[i] & hook) continue;
-        Component* c = m_components[i];
-        if (!c || !c->m_started || !c->m_enabledCalled || c->m_destroyRequested) continue;
+    // Each hook keeps the registry slots of the components that may have it, in registry order, so a
+    // pass costs the components with real work, not the thousands without. The list may grow while it
+    // runs; newcomers have not started and are skipped.
+    std::vector<int>& slots = m_hookSlots[HookIndex(hook)];
+    bool stale = false;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const int slot = slots[i];
+        Component* c = m_components[slot];
+        if (!c || (m_skippedHooks[slot] & hook)) {
+            stale = true;
+            continue;
+        }
+        if (!c->m_started || !c->m_enabledCalled || c->m_destroyRequested) continue;
         fn(c);
-        // The hook may have added components (the arrays grew) or destroyed this one (its slot emptied).
-        if (m_components[i] == c && (c->m_defaultHooks & hook)) m_skippedHooks[i] |= hook;
+        // The hook may have destroyed this component (its slot emptied) or found it empty.
+        if (m_components[slot] == c && (c->m_defaultHooks & hook)) {
+            m_skippedHooks[slot] |= hook;
+            stale = true;
+        }
+    }
+    if (stale) {
+        std::erase_if(slots, [&](int slot) { return !m_components[slot] || (m_skippedHooks[slot] & hook); });
+    }
+}
+
+int World::HookIndex(uint8_t hook) {
+    switch (hook) {
+        case Component::c_defaultFixedUpdate:
+            return 0;
+        case Component::c_defaultUpdate:
+            return 1;
+        case Component::c_defaultLateUpdate:
+            return 2;
+        default:
+            return 3;  // OnGUI
+    }
+}
+
+void World::AddHookSlots(int slot) {
+    for (const uint8_t hook : {Component::c_defaultFixedUpdate, Component::c_defaultUpdate,
+                               Component::c_defaultLateUpdate, Component::c_defaultOnGUI}) {
+        if (!(m_skippedHooks[slot] & hook)) m_hookSlots[HookIndex(hook)].push_back(slot);
     }
 }
 
@@ -171,6 +203,7 @@ void World::RegisterComponent(Component* component) {
     component->m_registryIndex = static_cast<int>(m_components.size());
     m_components.push_back(component);
     m_skippedHooks.push_back(component->m_defaultHooks);
+    AddHookSlots(component->m_registryIndex);
 }
 
 void World::UnregisterComponent(Component* component) {
@@ -195,6 +228,10 @@ void World::CompactRegistry() {
     m_components.resize(out);
     m_skippedHooks.resize(out);
     m_registryHasHoles = false;
+    for (std::vector<int>& slots : m_hookSlots)
+        slots.clear();
+    for (size_t i = 0; i < out; ++i)
+        AddHookSlots(static_cast<int>(i));
 }
 
 void World::QueueStart(Component* component) {

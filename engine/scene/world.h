@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // The World owns the scene (root objects and their trees), templates, time, the scheduler of delayed
 // calls and routines, input, preferences, resources, layers and the systems (physics, rendering, audio,
 // UI...). World::Current() is the one ambient context that the static facades read.
@@ -143,6 +144,8 @@ private:
     void DestroyComponentNow(Component* component);
     void RunDestroyHooks(GameObject* object);
     void CompactRegistry();
+    static int HookIndex(uint8_t hook);
+    void AddHookSlots(int slot);
     std::unique_ptr<GameObject> TakeOwnership(GameObject* object);
     WorldSystem* FindSystemByType(std::type_index type) const;
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
@@ -161,6 +164,7 @@ private:
     std::map<std::string, std::unique_ptr<GameObject>> m_templates;
     std::vector<Component*> m_components;  // scene components in the order they entered; null = removed
     std::vector<uint8_t> m_skippedHooks;  // per registry slot: the per-frame hooks its component leaves empty
+    std::array<std::vector<int>, 4> m_hookSlots;  // per per-frame hook: slots that may have it, in order
     bool m_registryHasHoles = false;
     std::vector<Ref<Component>> m_startQueue;
     std::vector<std::unique_ptr<InvokeEntry>> m_invokes;

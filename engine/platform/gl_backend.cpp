@@ -471,8 +471,9 @@ struct GlRenderBackend::Impl {
             glGenTextures(1, &ShadowTexture);
         }
         glBindTexture(GL_TEXTURE_2D, ShadowTexture);
-        // 16 bits are plenty: a step is under 4 mm across the light's depth range, far below the
-        // comparison's bias, and the map costs half the memory to clear, write and read every frame.
+        // 16 bits are plenty: over the few hundred units the light's box is deep a step is a few
+        // millimetres, below the comparison's bias, and the map costs half the memory to clear, write and
+        // read every frame.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_SHORT, nullptr);
         // Sampled with depth comparison: a texel counts 1 where it is at or behind the point (lit), 0

@@ -20,6 +20,12 @@ namespace engine::platform {
 namespace {
 
 constexpr long long c_evictAfterFrames = 300;
+// World units a receiver may sit behind the depth stored for it and still count as lit: above the
+// map's depth steps (a few millimetres), far below a car's height.
+constexpr float c_shadowBiasWorld = 0.04f;
+// Shadow-map texels a lookup moves out along the surface normal, against acne on faces the light
+// grazes.
+constexpr float c_shadowNormalOffsetTexels = 1.0f;
 
 struct Program {
     GLuint Id = 0;
@@ -128,9 +134,10 @@ std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
     return planes;
 }
 
-// Whether the capsule from a to b of the given radius reaches inside the frustum (conservative: it
-// may say yes for a capsule just outside a corner).
-bool CapsuleMayBeVisible(const std::array<Vector4, 6>& planes, const Vector3& a, const Vector3& b,
+// Whether the capsule from a to b of the given radius reaches inside the convex region bounded by the
+// planes (conservative: it may say yes for a capsule just outside a corner).
+template <size_t N>
+bool CapsuleMayBeVisible(const std::array<Vector4, N>& planes, const Vector3& a, const Vector3& b,
                          float radius) {
     for (const Vector4& p : planes) {
         const Vector3 n(p);
@@ -138,6 +145,44 @@ bool CapsuleMayBeVisible(const std::array<Vector4, 6>& planes, const Vector3& a,
         if (glm::dot(n, a) + p.w < -radius && glm::dot(n, b) + p.w < -radius) return false;
     }
     return true;
+}
+
+// The part of the segment from a to b inside every plane (normals inward) as the parameter range
+// [t0, t1] of a + (b - a) t; false when none of it is inside.
+template <size_t N>
+bool ClipSegment(const std::array<Vector4, N>& planes, const Vector3& a, const Vector3& b, float& t0,
+                 float& t1) {
+    t0 = 0.0f;
+    t1 = 1.0f;
+    for (const Vector4& p : planes) {
+        const Vector3 n(p);
+        const float da = glm::dot(n, a) + p.w, db = glm::dot(n, b) + p.w;
+        if (da < 0.0f && db < 0.0f) return false;
+        if (da >= 0.0f && db >= 0.0f) continue;
+        const float t = da / (da - db);
+        if (da < 0.0f)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The twelve edges of a box whose corners are numbered by bits (1: x, 2: y, 4: z of the far side), and
+// of a frustum numbered the same way (near quad 0-3, far quad 4-7).
+constexpr std::array<std::pair<int, int>, 12> c_boxEdges = {
+    {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
+
+// Rounds a box side up to a coarse step (a sixteenth of it, at most, taken as a power of two) that leaves
+// room for one texel of snapping: the box keeps its size while the camera moves a little, so its texels
+// keep their size and the shadow edges stay still.
+float QuantizeExtent(float extent, int texels) {
+    extent = std::max(extent, 1.0f);
+    const float step = std::exp2(std::ceil(std::log2(extent / 16.0f)));
+    float q = std::ceil(extent / step) * step;
+    if (q - extent < q / static_cast<float>(texels)) q += step;
+    return q;
 }
 
 }  // namespace
@@ -203,6 +248,14 @@ struct GlRenderBackend::Impl {
     GLuint ScreenVao = 0, ScreenVbo = 0, ScreenEbo = 0;
     GLuint ShadowFbo = 0, ShadowTexture = 0;
     int ShadowSize = 2048, ShadowAllocated = 0;
+    float ShadowBias = 0.0f;          // subtracted from a point's depth in the map before comparing
+    float ShadowNormalOffset = 0.0f;  // world units a lookup moves out along the surface's normal
+    struct ShadowCaster {
+        const MeshDraw* Draw;
+        GpuMesh* Gpu;
+        uint32_t First, Count;
+    };
+    std::vector<ShadowCaster> ShadowCasters;
     long long Frame = 0;
     std::vector<float> Upload;
     std::vector<DynamicVertex> DynamicVertices;
@@ -418,14 +471,15 @@ struct GlRenderBackend::Impl {
             glGenTextures(1, &ShadowTexture);
         }
         glBindTexture(GL_TEXTURE_2D, ShadowTexture);
-        // 16 bits are plenty: a step is under 4 mm across the light's depth range, far below the
-        // comparison's bias, and the map costs half the memory to clear, write and read every frame.
+        // 16 bits are plenty: over the few hundred units the light's box is deep a step is a few
+        // millimetres, below the comparison's bias, and the map costs half the memory to clear, write and
+        // read every frame.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, ShadowSize, ShadowSize, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_SHORT, nullptr);
-        // Sampled with depth comparison: each lookup returns 1 where the texel is at or behind the
-        // point (lit), 0 where something nearer the light blocks it.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Sampled with depth comparison: a texel counts 1 where it is at or behind the point (lit), 0
+        // where something nearer the light blocks it; linear filtering blends the four nearest.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -445,53 +499,113 @@ struct GlRenderBackend::Impl {
         Stats->Triangles += static_cast<size_t>(count) / 3;
     }
 
+    // The light's box fitted to what the camera sees: the camera's frustum up to the shadow distance,
+    // cut to the region its visible receivers span (the arena's floor and walls, which also bounds it in
+    // height), seen along the light. Depth runs from the nearest caster that matters to the farthest
+    // receiver. Returns the light's view-projection.
     Matrix4 ShadowPass(const RenderList& list) {
-        const float radius = std::max(1.0f, list.Settings.ShadowDistance);
-        const Vector3 center = list.Camera.Position + list.Camera.Forward * (radius * 0.5f);
+        const CameraData& cam = list.Camera;
         const Vector3 dir = list.Light.Direction;
         const Vector3 up = std::abs(dir.y) > 0.99f ? Math::Forward : Math::Up;
-        const Matrix4 view = glm::lookAtLH(center - dir * (radius * 2.0f), center, up);
-        const Matrix4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.05f, radius * 4.0f);
-        const Matrix4 lightViewProj = proj * view;
+        // A pure rotation: the world keeps fixed light-space coordinates however the camera moves, which
+        // is what lets the box snap to whole texels.
+        const Matrix4 view = glm::lookAtLH(Vector3(0.0f), dir, up);
 
-        EnsureShadowMap();
-        glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
-        glViewport(0, 0, ShadowSize, ShadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        // Slope only: a constant offset counts in steps of the depth format, and 16-bit steps are coarse
-        // enough that a few of them trimmed the edges of the shadows (the comparison's own bias already
-        // covers flat surfaces).
-        glPolygonOffset(2.0f, 0.0f);
-        glUseProgram(DepthProgram.Id);
-        // A caster matters only if its shadow can fall on something in view: its bounding sphere swept
-        // along the light down to the lowest visible receiver must reach into the camera's frustum.
-        float lowest = std::numeric_limits<float>::max();
+        // Visible receivers: height from their boxes, sideways from their spheres.
+        constexpr float big = std::numeric_limits<float>::max();
+        Vector3 lo(big), hi(-big);
         for (const auto* draws : {&list.Opaque, &list.Transparent}) {
-            for (const MeshDraw& d : *draws)
-                if (d.Visible && d.ReceiveShadows) lowest = std::min(lowest, d.BoundsBottom);
+            for (const MeshDraw& d : *draws) {
+                if (!d.Visible || !d.ReceiveShadows) continue;
+                const Vector3& c = d.BoundsCenter;
+                const float r = d.BoundsRadius;
+                lo = glm::min(lo, Vector3(c.x - r, d.BoundsBottom, c.z - r));
+                hi = glm::max(hi, Vector3(c.x + r, 2.0f * c.y - d.BoundsBottom, c.z + r));
+            }
         }
-        const auto viewPlanes = FrustumPlanes(list.Camera.ViewProjection);
+        if (lo.x > hi.x) lo = hi = cam.Position;  // nothing in view takes a shadow: any small box does
+
+        // The frustum cut at the shadow distance: corners numbered like a box's (bit 4: far side).
+        const float distance = std::clamp(list.Settings.ShadowDistance, 1.0f, std::max(1.0f, cam.FarClip));
+        const Matrix4 invViewProj = glm::inverse(cam.ViewProjection);
+        std::array<Vector3, 8> frustum;
+        for (int k = 0; k < 4; ++k) {
+            const float x = (k & 1) ? 1.0f : -1.0f, y = (k & 2) ? 1.0f : -1.0f;
+            const Vector4 n = invViewProj * Vector4(x, y, -1.0f, 1.0f);
+            const Vector4 f = invViewProj * Vector4(x, y, 1.0f, 1.0f);
+            const Vector3 nearCorner = Vector3(n) / n.w, farCorner = Vector3(f) / f.w;
+            const float dn = glm::dot(nearCorner - cam.Position, cam.Forward);
+            const float df = glm::dot(farCorner - cam.Position, cam.Forward);
+            const float t = df > dn ? std::clamp((distance - dn) / (df - dn), 0.0f, 1.0f) : 1.0f;
+            frustum[static_cast<size_t>(k)] = nearCorner;
+            frustum[static_cast<size_t>(k + 4)] = nearCorner + (farCorner - nearCorner) * t;
+        }
+        std::array<Vector4, 6> viewPlanes = FrustumPlanes(cam.ViewProjection);
+        viewPlanes[5] = Vector4(-cam.Forward, glm::dot(cam.Forward, cam.Position) + distance);
+        const std::array<Vector4, 6> boxPlanes = {Vector4(1, 0, 0, -lo.x), Vector4(-1, 0, 0, hi.x),
+                                                  Vector4(0, 1, 0, -lo.y), Vector4(0, -1, 0, hi.y),
+                                                  Vector4(0, 0, 1, -lo.z), Vector4(0, 0, -1, hi.z)};
+        std::array<Vector3, 8> box;
+        for (int k = 0; k < 8; ++k)
+            box[static_cast<size_t>(k)] =
+                Vector3((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+
+        // Where frustum and receivers overlap, in light space: the corners of their intersection lie on
+        // the edges of one clipped by the other.
+        Vector3 lightLo(big), lightHi(-big);
+        auto take = [&](const Vector3& p) {
+            const Vector3 l(view * Vector4(p, 1.0f));
+            lightLo = glm::min(lightLo, l);
+            lightHi = glm::max(lightHi, l);
+        };
+        float t0 = 0.0f, t1 = 0.0f;
+        for (const auto& [a, b] : c_boxEdges) {
+            const Vector3 &fa = frustum[static_cast<size_t>(a)], &fb = frustum[static_cast<size_t>(b)];
+            if (ClipSegment(boxPlanes, fa, fb, t0, t1)) {
+                take(fa + (fb - fa) * t0);
+                take(fa + (fb - fa) * t1);
+            }
+            const Vector3 &ba = box[static_cast<size_t>(a)], &bb = box[static_cast<size_t>(b)];
+            if (ClipSegment(viewPlanes, ba, bb, t0, t1)) {
+                take(ba + (bb - ba) * t0);
+                take(ba + (bb - ba) * t1);
+            }
+        }
+        if (lightLo.x > lightHi.x) {
+            for (const Vector3& p : frustum)
+                take(p);
+        }
+
+        // Whole texels: the box's sides are quantised and its corner snapped to the texel grid.
+        const int size = ShadowSize;
+        const float extentX = QuantizeExtent(lightHi.x - lightLo.x, size);
+        const float extentY = QuantizeExtent(lightHi.y - lightLo.y, size);
+        const float texelX = extentX / static_cast<float>(size), texelY = extentY / static_cast<float>(size);
+        const float minX = std::floor(lightLo.x / texelX) * texelX, maxX = minX + extentX;
+        const float minY = std::floor(lightLo.y / texelY) * texelY, maxY = minY + extentY;
+        const float farZ = lightHi.z + 0.1f;
+
+        // Casters whose shadow can fall on something in view.
+        float nearZ = lightLo.z;
+        ShadowCasters.clear();
         const size_t n = list.Opaque.size();
         for (size_t i = 0; i < n; ++i) {
             const MeshDraw& d = list.Opaque[i];
             if (!d.CastShadows || d.MaterialData->Kind == MaterialKind::Silhouette) continue;
-            // Casters outside the light's box cannot darken anything in the map.
             const Vector3 inLight(view * Vector4(d.BoundsCenter, 1.0f));
             const float r = d.BoundsRadius;
-            if (std::abs(inLight.x) > radius + r || std::abs(inLight.y) > radius + r || inLight.z < -r ||
-                inLight.z > radius * 4.0f + r)
+            if (inLight.x + r < minX || inLight.x - r > maxX || inLight.y + r < minY ||
+                inLight.y - r > maxY || inLight.z - r > farZ)
                 continue;
             if (!d.Visible) {
-                // Down to the lowest receiver (the whole light depth when the light does not fall).
-                float reach = radius * 4.0f;
-                if (dir.y < -0.05f) reach = std::clamp((d.BoundsCenter.y + r - lowest) / -dir.y, 0.0f, reach);
+                // Its bounding sphere swept along the light down to the lowest visible receiver (the whole
+                // light depth when the light does not fall) must reach into the view.
+                float reach = std::max(0.0f, farZ - inLight.z + r);
+                if (dir.y < -0.05f) reach = std::clamp((d.BoundsCenter.y + r - lo.y) / -dir.y, 0.0f, reach);
                 if (!CapsuleMayBeVisible(viewPlanes, d.BoundsCenter, d.BoundsCenter + dir * reach, r))
                     continue;
             }
+            nearZ = std::min(nearZ, inLight.z - r);
             GpuMesh& g = MeshFor(*d.MeshData);
             auto [first, count] = g.SubMeshes[static_cast<size_t>(d.SubMesh)];
             // The next sub-meshes of the same mesh at the same place (a renderer's other slots) follow
@@ -507,10 +621,33 @@ struct GlRenderBackend::Impl {
                 count += nextCount;
                 ++i;
             }
-            glBindVertexArray(g.Vao);
-            const Matrix4 mvp = lightViewProj * d.World;
+            ShadowCasters.push_back({&d, &g, first, count});
+        }
+        nearZ -= 0.1f;
+        const Matrix4 proj = glm::orthoLH_NO(minX, maxX, minY, maxY, nearZ, farZ);
+        const Matrix4 lightViewProj = proj * view;
+        // The comparison's bias and the lookup's push along the normal, both in world units turned into
+        // the map's terms: small enough that a car's shadow starts right at its wheels.
+        ShadowBias = c_shadowBiasWorld / (farZ - nearZ);  // the map holds [near, far] as [0, 1]
+        ShadowNormalOffset = c_shadowNormalOffsetTexels * std::max(texelX, texelY);
+
+        EnsureShadowMap();
+        glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+        glViewport(0, 0, ShadowSize, ShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        // Slope only: it keeps the 3x3 lookups on a slanted surface from hitting its own neighbouring
+        // texels; the flat part of the bias is the comparison's, in world units.
+        glPolygonOffset(2.0f, 0.0f);
+        glUseProgram(DepthProgram.Id);
+        for (const ShadowCaster& c : ShadowCasters) {
+            glBindVertexArray(c.Gpu->Vao);
+            const Matrix4 mvp = lightViewProj * c.Draw->World;
             glUniformMatrix4fv(DepthMvpLoc, 1, GL_FALSE, glm::value_ptr(mvp));
-            DrawElements(static_cast<GLsizei>(count), first);
+            DrawElements(static_cast<GLsizei>(c.Count), c.First);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         return lightViewProj;
@@ -550,6 +687,8 @@ struct GlRenderBackend::Impl {
         glUniform1f(p.Loc("u_shadowStrength"), list.Light.ShadowStrength);
         const float texel = 1.0f / static_cast<float>(std::max(1, ShadowAllocated));
         glUniform2f(p.Loc("u_shadowTexel"), texel, texel);
+        glUniform1f(p.Loc("u_shadowBias"), ShadowBias);
+        glUniform1f(p.Loc("u_shadowNormalOffset"), ShadowNormalOffset);
         SetFog(p, list);
         glUniform1i(p.Loc("u_texture"), 0);
         glUniform1i(p.Loc("u_shadowMap"), 1);

@@ -34,6 +34,7 @@ flat out vec3 v_direct;
 #endif
 #ifdef SHADOWS
 uniform mat4 u_lightViewProj;
+uniform float u_shadowNormalOffset;  // world units along the normal
 // Shadow map coordinates in [0, 1]. The light's projection is orthographic (w = 1), so they are
 // affine in the position and interpolate exactly.
 out vec3 v_shadowCoord;
@@ -59,7 +60,7 @@ void main() {
     v_direct = u_lightColor * max(dot(n, -u_lightDir), 0.0);
 #endif
 #ifdef SHADOWS
-    vec4 lp = u_lightViewProj * wp;
+    vec4 lp = u_lightViewProj * vec4(wp.xyz + n * u_shadowNormalOffset, 1.0);
     v_shadowCoord = lp.xyz / lp.w * 0.5 + 0.5;
 #endif
 #ifdef FOG
@@ -82,22 +83,24 @@ uniform vec3 u_ambient;
 flat in vec3 v_direct;
 #endif
 #ifdef SHADOWS
-uniform highp sampler2DShadow u_shadowMap;  // each lookup compares one texel: 1 lit, 0 blocked
+uniform highp sampler2DShadow u_shadowMap;  // a lookup blends the comparisons of 2x2 texels: 1 lit
 uniform vec2 u_shadowTexel;                 // one texel of the shadow map, in texture coordinates
 uniform float u_shadowStrength;
+uniform float u_shadowBias;  // in the map's depth terms
 in vec3 v_shadowCoord;
-// Fraction of the light that reaches this point, over the 3x3 texels around it (a soft edge three
-// texels wide). Nine single-texel lookups cost less here than four filtered ones.
+// Fraction of the light that reaches this point: four filtered lookups a texel and a half apart blend
+// the 3x3 texels around it with falling weights, so a shadow's edge fades smoothly over about three
+// texels instead of in steps.
 float ShadowLight() {
     vec3 p = v_shadowCoord;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-    float ref = p.z - 0.002;
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x) {
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, ref));
-    }
-    return lit / 9.0;
+    float ref = p.z - u_shadowBias;
+    vec2 d = u_shadowTexel * 0.75;  // from the centre to each lookup
+    float lit = texture(u_shadowMap, vec3(p.xy + vec2(-d.x, -d.y), ref)) +
+                texture(u_shadowMap, vec3(p.xy + vec2(d.x, -d.y), ref)) +
+                texture(u_shadowMap, vec3(p.xy + vec2(-d.x, d.y), ref)) +
+                texture(u_shadowMap, vec3(p.xy + vec2(d.x, d.y), ref));
+    return lit * 0.25;
 }
 #endif
 #ifdef FOG

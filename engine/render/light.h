@@ -34,7 +34,7 @@ struct RenderSettings {
     Color SkyTopColor{0.30f, 0.52f, 0.86f, 1.0f};
     Color SkyHorizonColor{0.78f, 0.86f, 0.94f, 1.0f};
     Color SkyBottomColor{0.55f, 0.60f, 0.66f, 1.0f};
-    float ShadowDistance = 60.0f;  // radius around the camera's focus covered by the shadow map
+    float ShadowDistance = 60.0f;  // world units from the camera within which shadows are drawn
 };
 
 }  // namespace engine

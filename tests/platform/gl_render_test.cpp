@@ -164,6 +164,52 @@ TEST_F(GlRenderTest, ShadowDarkensTheGroundWhereTheCasterBlocksTheLight) {
     }
 }
 
+// A car-sized box standing on the floor under a slanted sun, seen from a chase camera: its shadow must
+// start at its side with the full darkness, the floor on its other side and a wall facing the light must
+// stay evenly lit (no acne), however far the shadow map reaches.
+TEST_F(GlRenderTest, CarStandingOnTheFloorCastsItsShadowBesideItAndLeavesTheRestLit) {
+    const Vector3 dir = engine::Math::Euler(50, -35, 0) * engine::Math::Forward;  // towards -x, +z
+    for (float shadowDistance : {40.0f, 60.0f, 200.0f}) {
+        SCOPED_TRACE(shadowDistance);
+        m_world = std::make_unique<engine::World>();
+        m_world->GetApplication().ScreenWidth = c_width;
+        m_world->GetApplication().ScreenHeight = c_height;
+        std::string why;
+        Render().SetBackend(engine::platform::GlRenderBackend::Create(&why));
+        Render().Settings.Fog = false;
+        Render().Settings.AmbientColor = Color(0.2f, 0.2f, 0.2f);
+        Render().Settings.ShadowDistance = shadowDistance;
+        AddCamera({0, 6, -9}, {0, 0, 1});
+        AddLight(dir, true);
+        const auto grey = Material::Create("Ground", MaterialKind::Lit, Color(0.5f, 0.5f, 0.5f));
+        AddBox({0, -0.5f, 0}, {300, 1, 300}, grey);
+        AddBox({0, 0.75f, 0}, {2, 1.5f, 4}, Material::Create("Car", MaterialKind::Lit, Color::Red()));
+        AddBox({0, 1.5f, 9}, {12, 3, 0.5f}, grey);  // its near face takes the light at a slant
+        RenderFrame();
+        engine::Camera* cam = engine::Camera::Main();
+        ASSERT_NE(cam, nullptr);
+        auto at = [&](const Vector3& world) {
+            const Vector3 p = cam->WorldToScreenPoint(world);
+            return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        const Color shadowed(0.1f, 0.1f, 0.1f);
+        const float floorLight = 0.5f * (0.2f - dir.y);
+        const Color floorLit(floorLight, floorLight, floorLight);
+        // The car's left side: the floor a third of a unit out from it is under its shadow.
+        for (float z : {-1.0f, 0.0f, 1.0f}) {
+            SCOPED_TRACE(z);
+            EXPECT_TRUE(Near(at({-1.35f, 0.0f, z}), shadowed, 3)) << "in the shadow beside the car";
+            EXPECT_TRUE(Near(at({1.35f, 0.0f, z}), floorLit, 3)) << "the sunny side";
+            EXPECT_TRUE(Near(at({3.5f + z, 0.0f, 3.0f}), floorLit, 3)) << "open floor";
+        }
+        const float wallLight = 0.5f * (0.2f + dir.z);
+        for (float x : {-4.0f, -1.0f, 2.0f, 4.5f}) {
+            SCOPED_TRACE(x);
+            EXPECT_TRUE(Near(at({x, 1.8f, 8.74f}), Color(wallLight, wallLight, wallLight), 3)) << "lit wall";
+        }
+    }
+}
+
 // Casters out of view: one whose shadow falls into view must still be drawn into the shadow map, one
 // whose shadow lands out of view costs no draw.
 TEST_F(GlRenderTest, CasterOutOfViewShadesTheGroundInViewOnlyWhenItsShadowReachesIt) {

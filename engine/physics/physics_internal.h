@@ -12,6 +12,10 @@
 class btBroadphaseInterface;
 class btCollisionDispatcher;
 struct btCollisionAlgorithmCreateFunc;
+struct btDbvt;
+template <typename T>
+class btAlignedObjectArray;
+struct btDbvtNode;
 class btCollisionObject;
 class btCollisionShape;
 class btDefaultCollisionConfiguration;
@@ -68,6 +72,7 @@ struct PhysicsObject {
     Vector3 Inertia{1.0f};  // principal moments for the body's mass
     int Layer = 0;
     bool InWorld = false;
+    btDbvtNode* StaticLeaf = nullptr;  // Static kind in the world: its leaf in the static query tree
 };
 
 struct PhysicsWorldState {
@@ -95,7 +100,19 @@ struct PhysicsWorldState {
     std::vector<TouchingPair> Touching;
     std::unordered_map<uint64_t, size_t> TouchIndex;
     std::vector<Collider*> Reattach;  // body parts found outside their body's hierarchy during a sync
+    // The colliders without a body or trigger, in a tree of their own: a ray for layers that hold nothing
+    // else (the ground probes of every car, every frame) walks only them, not every car's bodies and
+    // sensors. DynamicLayers: the layers of bodies, their parts and triggers, renewed when objects come
+    // or go or any object changes layer.
+    std::unique_ptr<btDbvt> StaticTree;
+    std::unique_ptr<btAlignedObjectArray<const btDbvtNode*>> StaticRayStack;  // kept between rays
+    unsigned DynamicLayers = 0;
+    bool DynamicLayersStale = true;
+    uint64_t LayerChangesSeen = 0;
 };
+
+// The layers a ray must look for in the whole broad phase (see DynamicLayers).
+unsigned DynamicLayerMask(PhysicsWorldState& s);
 
 // Conversions between the engine's maths and Bullet's (bullet_math.cpp).
 btVector3 ToBt(const Vector3& v);

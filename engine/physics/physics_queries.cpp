@@ -2,6 +2,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
 #include <algorithm>
 
 #include "engine/physics/collider.h"
@@ -103,6 +105,59 @@ struct AllFiltered : LayerFiltered<btCollisionWorld::AllHitsRayResultCallback> {
     std::vector<Collider*> Hits;
 };
 
+// A ray through the static query tree: each leaf goes through the callback's own filter (and exact
+// primitive test) and then, if still wanted, Bullet's narrow phase for that one object.
+struct StaticLeafRay : btDbvt::ICollide {
+    StaticLeafRay(btCollisionWorld::RayResultCallback& callback, const btVector3& from, const btVector3& to)
+        : Callback(callback) {
+        From.setIdentity();
+        From.setOrigin(from);
+        To.setIdentity();
+        To.setOrigin(to);
+    }
+    void Process(const btDbvtNode* leaf) override {
+        btCollisionObject* co = static_cast<PhysicsObject*>(leaf->data)->Object;
+        if (!Callback.needsCollision(co->getBroadphaseHandle())) return;
+        btCollisionWorld::rayTestSingle(From, To, co, co->getCollisionShape(), co->getWorldTransform(),
+                                        Callback);
+    }
+    btCollisionWorld::RayResultCallback& Callback;
+    btTransform From;
+    btTransform To;
+};
+
+// Bullet's own walk of a tree along a ray, with the inverse direction and signs worked out once and a
+// stack kept between rays (its plain ray walk allocates one per call).
+void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3& to,
+                    btDbvt::ICollide& policy) {
+    if (!s.StaticTree->m_root) return;
+    btVector3 direction = to - from;
+    const btScalar length = direction.length();
+    if (!(length > 0)) return;
+    direction /= length;
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
+        signs[i] = inverse[i] < 0;
+    }
+    const btVector3 noExtent(0, 0, 0);  // a ray, not a swept box
+    s.StaticTree->rayTestInternal(s.StaticTree->m_root, from, to, inverse, signs, length, noExtent, noExtent,
+                                  *s.StaticRayStack, policy);
+}
+
+// A ray for layers that only colliders without a body use needs only the static tree; any other walks
+// the whole broad phase.
+void CastRay(PhysicsWorldState& s, const btVector3& from, const btVector3& to, unsigned layerMask,
+             btCollisionWorld::RayResultCallback& callback) {
+    if ((layerMask & DynamicLayerMask(s)) != 0) {
+        s.World->rayTest(from, to, callback);
+        return;
+    }
+    StaticLeafRay policy(callback, from, to);
+    TraverseStatic(s, from, to, policy);
+}
+
 // The Bullet shape of `c` at `scale`: the one already in the world when it was built at that scale
 // (no allocation, and no tree rebuilt for a triangle mesh), else a new one owned by `temporary`.
 const btCollisionShape* ShapeFor(const Collider& c, const PhysicsObject* obj, const Vector3& scale,
@@ -132,7 +187,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
     ClosestFiltered cb(from, to, layerMask, hitTriggers);
-    m_state->World->rayTest(from, to, cb);
+    CastRay(*m_state, from, to, layerMask, cb);
     if (!cb.hasHit() || !cb.Hit) return false;
     hit.Point = FromBt(cb.m_hitPointWorld);
     hit.Normal = Math::Normalized(FromBt(cb.m_hitNormalWorld));
@@ -152,7 +207,7 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vector3& origin, const V
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
     AllFiltered cb(from, to, layerMask, hitTriggers);
-    m_state->World->rayTest(from, to, cb);
+    CastRay(*m_state, from, to, layerMask, cb);
     for (int i = 0; i < cb.m_hitFractions.size() && i < static_cast<int>(cb.Hits.size()); ++i) {
         RaycastHit hit;
         hit.Point = FromBt(cb.m_hitPointWorld[i]);

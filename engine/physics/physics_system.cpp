@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <algorithm>
@@ -143,6 +144,8 @@ PhysicsWorldState::PhysicsWorldState()
     Dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere.get());
     SphereBox = std::move(sphereBox);
     BoxSphere = std::move(boxSphere);
+    StaticTree = std::make_unique<btDbvt>();
+    StaticRayStack = std::make_unique<btAlignedObjectArray<const btDbvtNode*>>();
     // Static colliders update their bounds themselves when their transform moves.
     World->setForceUpdateAllAabbs(false);
     PairFilter = std::make_unique<LayerAndBodyFilter>();
@@ -154,6 +157,7 @@ PhysicsWorldState::~PhysicsWorldState() {
         if (object->InWorld) World->removeCollisionObject(object->Object);
     }
     Objects.clear();
+    StaticTree.reset();
     World.reset();
     PairFilter.reset();
     Solver.reset();
@@ -168,9 +172,14 @@ PhysicsWorldState::~PhysicsWorldState() {
 
 struct PhysicsSystemOps {
     static void Detach(PhysicsWorldState& s, PhysicsObject* obj) {
+        if (obj->StaticLeaf) {
+            s.StaticTree->remove(obj->StaticLeaf);
+            obj->StaticLeaf = nullptr;
+        }
         if (obj->InWorld) {
             s.World->removeCollisionObject(obj->Object);
             obj->InWorld = false;
+            if (obj->Kind != PhysicsObjectKind::Static) s.DynamicLayersStale = true;
         }
     }
 
@@ -195,16 +204,46 @@ struct PhysicsSystemOps {
             else
                 obj->Object->forceActivationState(ISLAND_SLEEPING);
             s.World->updateSingleAabb(obj->Object);
+            if (obj->Kind == PhysicsObjectKind::Static)
+                obj->StaticLeaf = s.StaticTree->insert(ProxyBounds(obj), obj);
         }
+        if (obj->Kind != PhysicsObjectKind::Static) s.DynamicLayersStale = true;
         obj->InWorld = true;
     }
 
+    static btDbvtVolume ProxyBounds(const PhysicsObject* obj) {
+        const btBroadphaseProxy* proxy = obj->Object->getBroadphaseHandle();
+        return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+    }
     static btTransform ComFrame(const PhysicsObject* obj) { return ToBt(obj->ComPosition, obj->ComRotation); }
     static void BuildSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
     static void BuildBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
     static void SyncBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
     static void SyncSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj);
 };
+
+unsigned DynamicLayerMask(PhysicsWorldState& s) {
+    if (s.DynamicLayersStale || s.LayerChangesSeen != GameObject::LayerChanges()) {
+        unsigned layers = 0;
+        const auto add = [&layers](const Component* c) {
+            const int layer = c->GetGameObject()->GetLayer();
+            if (layer >= 0 && layer < 32) layers |= 1u << layer;
+        };
+        for (const auto& obj : s.Objects) {
+            if (!obj->InWorld || obj->Kind == PhysicsObjectKind::Static) continue;
+            if (obj->Single) add(obj->Single);
+            if (obj->Kind == PhysicsObjectKind::Body) {
+                add(obj->Body);
+                for (const Collider* part : obj->Parts)
+                    add(part);
+            }
+        }
+        s.DynamicLayers = layers;
+        s.DynamicLayersStale = false;
+        s.LayerChangesSeen = GameObject::LayerChanges();
+    }
+    return s.DynamicLayers;
+}
 
 // ---------------------------------------------------------------- system
 
@@ -587,6 +626,10 @@ void PhysicsSystemOps::SyncSingle(PhysicsWorldState& s, const CollisionMatrix& m
     const Vector3 center = pos + rot * (obj->SyncedScale * c->GetCenter());
     obj->Object->setWorldTransform(ToBt(center, rot));
     RefreshFattenedBounds(*s.World, obj->Object, c_movedBoundsMargin);
+    if (obj->StaticLeaf) {
+        btDbvtVolume bounds = ProxyBounds(obj);
+        s.StaticTree->update(obj->StaticLeaf, bounds);
+    }
     obj->SyncedPosition = pos;
     obj->SyncedRotation = rot;
 }

@@ -285,3 +285,36 @@ TEST_F(PhysicsTest, RaycastMeetsTheExactSurfaceOfStaticBoxesAndSpheres) {
     EXPECT_EQ(all[1].Collider->GetGameObject()->GetName(), "Box");
     EXPECT_NEAR(all[1].Distance, 28.0f, 1e-3f);
 }
+
+// Rays for layers that only static colliders use walk a tree of those colliders alone; the answers must
+// stay those of the whole scene as bodies change layer, statics move or leave.
+TEST_F(PhysicsTest, RaycastStaysExactWhenOnlyStaticCollidersUseItsLayers) {
+    MakeFloor(c_ground);
+    engine::Rigidbody* ball = MakeBall("Ball", {0, 3, 0}, 0.5f, 1.0f, c_wall);
+    ball->SetIsKinematic(true);
+    engine::GameObject* post = MakeBox("Post", {5, 1, 0}, {1, 2, 1}, c_ground);
+    StepPhysics();
+    const auto hitName = [](const Vector3& origin, unsigned mask) -> std::string {
+        RaycastHit hit;
+        if (!Physics::Raycast(origin, {0, -1, 0}, 20, mask, hit)) return "nothing";
+        return hit.Collider->GetGameObject()->GetName();
+    };
+    EXPECT_EQ(hitName({0, 10, 0}, 1u << c_ground), "Floor");
+    EXPECT_EQ(hitName({0, 10, 0}, 1u << c_wall), "Ball");
+    EXPECT_EQ(hitName({5, 10, 0}, 1u << c_ground), "Post");
+
+    // Changed in the middle of a frame, before any physics step: the ball counts for the ground at once.
+    ball->GetGameObject()->SetLayer(c_ground);
+    EXPECT_EQ(hitName({0, 10, 0}, 1u << c_ground), "Ball");
+    ball->GetGameObject()->SetLayer(c_wall);
+    EXPECT_EQ(hitName({0, 10, 0}, 1u << c_ground), "Floor");
+
+    // A static collider moved by code is found where it went; one switched off is not found at all.
+    post->GetTransform()->SetPosition({-5, 1, 0});
+    StepPhysics();
+    EXPECT_EQ(hitName({5, 10, 0}, 1u << c_ground), "Floor");
+    EXPECT_EQ(hitName({-5, 10, 0}, 1u << c_ground), "Post");
+    post->GetComponent<engine::BoxCollider>()->SetEnabled(false);
+    StepPhysics();
+    EXPECT_EQ(hitName({-5, 10, 0}, 1u << c_ground), "Floor");
+}

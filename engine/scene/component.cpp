@@ -17,9 +17,6 @@ Component::~Component() {
     }
 }
 
-Transform* Component::GetTransform() const {
-    return m_gameObject ? m_gameObject->GetTransform() : nullptr;
-}
 World* Component::GetWorld() const {
     return m_gameObject ? m_gameObject->GetWorld() : nullptr;
 }

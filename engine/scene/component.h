@@ -115,6 +115,10 @@ public:
 
 namespace engine {
 
+// Inline: called for nearly every component every frame.
+inline Transform* Component::GetTransform() const {
+    return m_gameObject ? m_gameObject->GetTransform() : nullptr;
+}
 template <typename T>
 T* Component::GetComponent() const {
     return m_gameObject->GetComponent<T>();

@@ -152,10 +152,10 @@ void RenderSystem::GatherMeshes() {
         const float depth = glm::dot(center - cam.Position, cam.Forward);
         const float scale = std::max(
             {glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2]))});
-        const float radius = glm::length(mesh->GetBounds().Extents()) * scale;
+        const Vector3 extents = mesh->GetBounds().Extents();
+        const float radius = glm::length(extents) * scale;
         const bool visible = SphereVisible(planes, center, radius);
         // The local box's half extents projected on the world's up axis.
-        const Vector3 extents = mesh->GetBounds().Extents();
         const float bottom = center.y - (std::abs(world[0].y) * extents.x + std::abs(world[1].y) * extents.y +
                                          std::abs(world[2].y) * extents.z);
         // Out of view and casting no shadow: nothing to draw.

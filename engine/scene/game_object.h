@@ -1,7 +1,7 @@
 #pragma once
-#include <cstdint>
 // A named object in the scene (or in a template tree outside it) with a Transform, a layer, an active
 // flag and owned components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/scene/log.h"
@@ -132,44 +133,33 @@ void World::ForEachRunning(uint8_t hook, Fn&& fn) {
     // pass costs the components with real work, not the thousands without. The list may grow while it
     // runs; newcomers have not started and are skipped.
     std::vector<int>& slots = m_hookSlots[HookIndex(hook)];
+    const auto gone = [&](int slot) {
+        const Component* c = m_components[slot];
+        return !c || (c->m_defaultHooks & hook);
+    };
     bool stale = false;
     for (size_t i = 0; i < slots.size(); ++i) {
-        const int slot = slots[i];
-        Component* c = m_components[slot];
-        if (!c || (m_skippedHooks[slot] & hook)) {
+        Component* c = m_components[slots[i]];
+        if (gone(slots[i])) {
             stale = true;
             continue;
         }
         if (!c->m_started || !c->m_enabledCalled || c->m_destroyRequested) continue;
         fn(c);
-        // The hook may have destroyed this component (its slot emptied) or found it empty.
-        if (m_components[slot] == c && (c->m_defaultHooks & hook)) {
-            m_skippedHooks[slot] |= hook;
-            stale = true;
-        }
+        // The hook may have destroyed this component (its slot emptied) or found itself empty.
+        stale = stale || gone(slots[i]);
     }
-    if (stale) {
-        std::erase_if(slots, [&](int slot) { return !m_components[slot] || (m_skippedHooks[slot] & hook); });
-    }
+    if (stale) std::erase_if(slots, gone);
 }
 
 int World::HookIndex(uint8_t hook) {
-    switch (hook) {
-        case Component::c_defaultFixedUpdate:
-            return 0;
-        case Component::c_defaultUpdate:
-            return 1;
-        case Component::c_defaultLateUpdate:
-            return 2;
-        default:
-            return 3;  // OnGUI
-    }
+    return std::countr_zero(hook);  // the hook bits are 1, 2, 4, 8
 }
 
 void World::AddHookSlots(int slot) {
     for (const uint8_t hook : {Component::c_defaultFixedUpdate, Component::c_defaultUpdate,
                                Component::c_defaultLateUpdate, Component::c_defaultOnGUI}) {
-        if (!(m_skippedHooks[slot] & hook)) m_hookSlots[HookIndex(hook)].push_back(slot);
+        if (!(m_components[slot]->m_defaultHooks & hook)) m_hookSlots[HookIndex(hook)].push_back(slot);
     }
 }
 
@@ -202,7 +192,6 @@ void World::RegisterComponent(Component* component) {
     if (component->m_registryIndex >= 0) return;
     component->m_registryIndex = static_cast<int>(m_components.size());
     m_components.push_back(component);
-    m_skippedHooks.push_back(component->m_defaultHooks);
     AddHookSlots(component->m_registryIndex);
 }
 
@@ -221,12 +210,10 @@ void World::CompactRegistry() {
     for (size_t i = 0; i < m_components.size(); ++i) {
         if (!m_components[i]) continue;
         m_components[out] = m_components[i];
-        m_skippedHooks[out] = m_skippedHooks[i];
         m_components[out]->m_registryIndex = static_cast<int>(out);
         ++out;
     }
     m_components.resize(out);
-    m_skippedHooks.resize(out);
     m_registryHasHoles = false;
     for (std::vector<int>& slots : m_hookSlots)
         slots.clear();

@@ -1,8 +1,8 @@
 #pragma once
-#include <array>
 // The World owns the scene (root objects and their trees), templates, time, the scheduler of delayed
 // calls and routines, input, preferences, resources, layers and the systems (physics, rendering, audio,
 // UI...). World::Current() is the one ambient context that the static facades read.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -135,7 +135,7 @@ private:
     void RunStarts();
     void RunFixedSteps();
     template <typename Fn>
-    void ForEachRunning(uint8_t hook, Fn&& fn);  // hook: the default-hook bit to skip
+    void ForEachRunning(uint8_t hook, Fn&& fn);  // hook: its bit in Component::m_defaultHooks
     void RunInvokes();
     void RunRoutines(bool endOfFrame);
     void ResumeRoutine(RoutineState* state);
@@ -163,7 +163,6 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::map<std::string, std::unique_ptr<GameObject>> m_templates;
     std::vector<Component*> m_components;  // scene components in the order they entered; null = removed
-    std::vector<uint8_t> m_skippedHooks;  // per registry slot: the per-frame hooks its component leaves empty
     std::array<std::vector<int>, 4> m_hookSlots;  // per per-frame hook: slots that may have it, in order
     bool m_registryHasHoles = false;
     std::vector<Ref<Component>> m_startQueue;

@@ -91,8 +91,8 @@ struct GameScene {
 
 // The same bodies in plain Bullet: per car a dynamic sphere driven along a wandering heading and a
 // kinematic box moved onto it every step, over one static box floor. With `triggers`, each car also
-// carries the seven trigger volumes of a game car (six sensors and the car's own trigger), moved with
-// the box every step, with the same layer filtering.
+// carries the trigger volumes of a game car (its six sensors in one compound, and the car's own
+// trigger), moved with the box every step, with the same layer filtering.
 struct BareScene {
     btDefaultCollisionConfiguration Configuration;
     btCollisionDispatcher Dispatcher{&Configuration};
@@ -104,7 +104,7 @@ struct BareScene {
     std::vector<std::unique_ptr<btRigidBody>> Bodies;
     std::vector<btRigidBody*> Spheres, Boxes;
     std::vector<float> Headings;
-    std::vector<std::unique_ptr<btCollisionObject>> Triggers;  // seven per car, in car order
+    std::vector<std::unique_ptr<btCollisionObject>> Triggers;  // two per car, in car order
     std::vector<btTransform> TriggerOffsets;                   // in the box's frame
     float Radius;
 
@@ -159,17 +159,27 @@ struct BareScene {
             {{2.2f, 1.0f, 0.98f}, {1.0f, 0.8f, 1.5f}, true},
             {{0, 0.77f, 0}, {0.9f, 0.65f, 1.95f}, false},
         };
+        // As in the game, the six sensors ride as one compound; the car's trigger is an object of its own.
+        auto sensors = std::make_unique<btCompoundShape>(true, 6);
         for (const Volume& v : volumes) {
             Shapes.push_back(std::make_unique<btBoxShape>(v.Half));
-            auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(Shapes.back().get());
-            object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            World.addCollisionObject(object.get(), v.Sensor ? sensorGroup : carTriggerGroup,
-                                     v.Sensor ? carTriggerGroup : sensorGroup);
-            Triggers.push_back(std::move(object));
-            TriggerOffsets.push_back(btTransform(btQuaternion::getIdentity(), v.Center));
+            const btTransform offset(btQuaternion::getIdentity(), v.Center);
+            if (v.Sensor)
+                sensors->addChildShape(offset, Shapes.back().get());
+            else
+                AddTrigger(Shapes.back().get(), offset, carTriggerGroup, sensorGroup);
         }
+        Shapes.push_back(std::move(sensors));
+        AddTrigger(Shapes.back().get(), btTransform::getIdentity(), sensorGroup, carTriggerGroup);
+    }
+    void AddTrigger(btCollisionShape* shape, const btTransform& offset, int group, int mask) {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape);
+        object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        World.addCollisionObject(object.get(), group, mask);
+        Triggers.push_back(std::move(object));
+        TriggerOffsets.push_back(offset);
     }
     void Frame() {
         const size_t perCar = Spheres.empty() ? 0 : Triggers.size() / Spheres.size();
@@ -213,7 +223,7 @@ void BM_CarGameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CarGameFrame)->Arg(20)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// Second argument: 1 with the cars' seven trigger volumes, 0 with spheres and boxes only.
+// Second argument: 1 with the cars' trigger volumes, 0 with spheres and boxes only.
 void BM_CarBareBulletStep(benchmark::State& state) {
     BareScene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state)

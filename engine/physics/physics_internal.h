@@ -34,9 +34,10 @@ class Rigidbody;
 class SpringJoint;
 
 enum class PhysicsObjectKind {
-    Body,     // a Rigidbody and its compound of colliders
+    Body,     // a Rigidbody and its compound of colliders (for a kinematic body whose colliders are all
+              // triggers, of those triggers, with no contact response)
     Static,   // a collider without a body: never moves by itself, follows its transform
-    Trigger,  // a trigger collider (with or without a body): kinematic, no contact response
+    Trigger,  // a trigger collider on its own (with or without a body): kinematic, no contact response
 };
 
 // Pose of a compound part relative to its body's object, and the scale its shape was built with.
@@ -62,6 +63,10 @@ struct PhysicsObject {
     Collider* Single = nullptr;                  // Static and Trigger kinds
     std::vector<Collider*> Parts;                // Body kind: compound children by child index
     std::vector<PartPose> PartPoses;             // Body kind: placement the compound was built with
+    // Body kind: transform edit count when the parts' poses were last found unchanged, and the body's
+    // scale then (see Transform::EditCount).
+    uint64_t PartsCheckedAt = 0;
+    Vector3 PartsScale{1.0f};
     // Transform pose (world) last read or written; a difference means code moved the transform.
     Vector3 SyncedPosition{0.0f};
     Quaternion SyncedRotation{1, 0, 0, 0};

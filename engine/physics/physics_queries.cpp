@@ -168,7 +168,7 @@ const btCollisionShape* ShapeFor(const Collider& c, const PhysicsObject* obj, co
         for (size_t i = 0; i < obj->Parts.size(); ++i) {
             if (obj->Parts[i] != &c || i >= obj->PartPoses.size() || obj->PartPoses[i].Scale != scale)
                 continue;
-            if (obj->ChildShapes.empty()) return obj->Shape;  // the single centred part
+            if (obj->ChildShapes.empty()) return obj->Shape;  // a body of one part has no compound
             if (i < obj->ChildShapes.size()) return obj->ChildShapes[i];
         }
     }

@@ -31,16 +31,29 @@ bool SamePose(const Vector3& pa, const Quaternion& ra, const Vector3& pb, const 
     return pa == pb && ra == rb;
 }
 
-PartPose RelativePose(const Transform* body, const Vector3& bodyPos, const Quaternion& bodyRot,
-                      const Transform* part) {
-    PartPose pose;
-    pose.Scale = glm::abs(part->GetLossyScale());
-    if (part != body) {
-        const Quaternion inv = glm::inverse(bodyRot);
-        pose.Position = inv * (part->GetPosition() - bodyPos);
-        pose.Rotation = glm::normalize(inv * part->GetRotation());
+// Pose of a part in its body's frame, composed from the local placements between the two. Unlike one read
+// back from world placements (whose rounding differs with every move of the body) it is the same bit for
+// bit while the hierarchy between them is unchanged, so a moving body is not rebuilt every step.
+PartPose RelativePose(const Transform* body, const Transform* part) {
+    Vector3 position(0.0f);
+    Quaternion rotation = Math::Identity;
+    Vector3 scale(1.0f);
+    for (const Transform* t = part; t && t != body; t = t->GetParent()) {
+        position = t->GetLocalPosition() + t->GetLocalRotation() * (t->GetLocalScale() * position);
+        rotation = t->GetLocalRotation() * rotation;
+        scale = t->GetLocalScale() * scale;
     }
+    const Vector3 bodyScale = body->GetLossyScale();
+    PartPose pose;
+    pose.Position = bodyScale * position;
+    pose.Rotation = glm::normalize(rotation);
+    pose.Scale = glm::abs(bodyScale * scale);
     return pose;
+}
+
+bool HoldsOnlyTriggers(const PhysicsObject* obj) {
+    return !obj->Parts.empty() && std::all_of(obj->Parts.begin(), obj->Parts.end(),
+                                              [](const Collider* c) { return c->IsTrigger(); });
 }
 
 bool SamePart(const PartPose& a, const PartPose& b) {
@@ -93,6 +106,11 @@ void RefreshFattenedBounds(btCollisionWorld& world, btCollisionObject* object, f
     world.getBroadphase()->setAabb(proxy, fatLow, fatHigh, world.getDispatcher());
 }
 
+// A body that only carries triggers (a sensor rig) moves like a trigger and gets a trigger's margin.
+float BodyBoundsMargin(const btCollisionObject* body) {
+    return body->hasContactResponse() ? c_bodyBoundsMargin : c_movedBoundsMargin;
+}
+
 // Bullet refreshes the bounds of every active object before each step. Colliders without a body (static
 // ones, and triggers, which stay active so that they meet sleeping bodies) are kept up to date by the sync
 // pass instead, with the fattened bounds a moving trigger needs; only bodies are left to Bullet.
@@ -103,7 +121,7 @@ public:
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* object = m_collisionObjects[i];
             if (object->getInternalType() == btCollisionObject::CO_RIGID_BODY && object->isActive())
-                RefreshFattenedBounds(*this, object, c_bodyBoundsMargin);
+                RefreshFattenedBounds(*this, object, BodyBoundsMargin(object));
         }
     }
 };
@@ -325,6 +343,15 @@ Rigidbody* FindBodyFor(const Collider* collider) {
     return body && body->GetWorld() && body->IsActiveAndEnabled() ? body : nullptr;
 }
 
+// Bullet answers contacts per object, not per compound child, so a body takes trigger colliders into its
+// compound only while it is kinematic and all its colliders are triggers: a sensor rig riding on a moving
+// object is then one broad-phase object instead of one per trigger. Otherwise each trigger is an object
+// of its own that belongs to the body.
+bool TakesTriggerParts(const PhysicsObject* body) {
+    return body->Body->IsKinematic() && std::all_of(body->Parts.begin(), body->Parts.end(),
+                                                    [](const Collider* c) { return c->IsTrigger(); });
+}
+
 PhysicsObject* InsertObject(PhysicsWorldState& s, std::unique_ptr<PhysicsObject> obj) {
     obj->Id = s.NextObjectId++;
     PhysicsObject* raw = obj.get();
@@ -390,24 +417,23 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
     btTransform principal;
     principal.setIdentity();
     btVector3 inertia(mass, mass, mass);
-    PartPose single;
-    if (obj->Parts.size() == 1) single = RelativePose(t, pos, rot, obj->Parts.front()->GetTransform());
-    const bool centred = obj->Parts.size() == 1 && single.Position == Vector3(0.0f) &&
-                         single.Rotation == Math::Identity &&
-                         obj->Parts.front()->GetCenter() == Vector3(0.0f);
     if (obj->Parts.empty()) {
         obj->Shape = new btEmptyShape();
-    } else if (centred) {
-        // One collider at the body's origin: its shape is used as it is, without a compound around it.
-        obj->Shape = obj->Parts.front()->CreateShape(single.Scale);
+    } else if (obj->Parts.size() == 1) {
+        // One collider: its shape is used as it is, without a compound around it, and the body's mass
+        // frame sits at the shape's centre (where a compound of one would put it).
+        Collider* part = obj->Parts.front();
+        const PartPose pose = RelativePose(t, part->GetTransform());
+        obj->Shape = part->CreateShape(pose.Scale);
         obj->Shape->calculateLocalInertia(mass, inertia);
-        obj->PartPoses.push_back(single);
+        principal = ToBt(pose.Position + pose.Rotation * (pose.Scale * part->GetCenter()), pose.Rotation);
+        obj->PartPoses.push_back(pose);
     } else {
-        auto* compound = new btCompoundShape(false, static_cast<int>(obj->Parts.size()));
+        auto* compound = new btCompoundShape(true, static_cast<int>(obj->Parts.size()));
         std::vector<btScalar> masses;
         float volume = 0.0f;
         for (Collider* part : obj->Parts) {
-            PartPose pose = RelativePose(t, pos, rot, part->GetTransform());
+            PartPose pose = RelativePose(t, part->GetTransform());
             btCollisionShape* child = part->CreateShape(pose.Scale);
             const Vector3 center = pose.Position + pose.Rotation * (pose.Scale * part->GetCenter());
             compound->addChildShape(ToBt(center, pose.Rotation), child);
@@ -425,6 +451,8 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
         compound->recalculateLocalAabb();
         obj->Shape = compound;
     }
+    obj->PartsCheckedAt = Transform::EditCount();
+    obj->PartsScale = t->GetLossyScale();
     obj->ComPosition = FromBt(principal.getOrigin());
     obj->ComRotation = FromBt(principal.getRotation());
     obj->Inertia = FromBt(inertia);
@@ -453,6 +481,10 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     rb->ApplySettings();
+    if (HoldsOnlyTriggers(obj))
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    else
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
     PhysicsSystemOps::Attach(s, matrix, obj);
 }
 
@@ -463,13 +495,16 @@ void PhysicsSystem::AddCollider(Collider* collider) {
     Rigidbody* rb = FindBodyFor(collider);
     if (rb && !rb->m_object) rb = nullptr;
     collider->m_body = rb;
+    const bool joins =
+        rb && (collider->IsTrigger() ? TakesTriggerParts(rb->m_object) : collider->CanBeDynamic());
+    if (joins) {
+        rb->m_object->Parts.push_back(collider);
+        collider->m_object = rb->m_object;
+        RegroupTriggers(rb->m_object);
+        PhysicsSystemOps::BuildBody(*m_state, m_matrix, rb->m_object);
+        return;
+    }
     if (rb && !collider->IsTrigger()) {
-        if (collider->CanBeDynamic()) {
-            rb->m_object->Parts.push_back(collider);
-            collider->m_object = rb->m_object;
-            PhysicsSystemOps::BuildBody(*m_state, m_matrix, rb->m_object);
-            return;
-        }
         Log::Warning("[Physics] A triangle mesh cannot move with a body; '" +
                      collider->GetGameObject()->GetName() + "' stays a static collider");
     }
@@ -491,6 +526,7 @@ void PhysicsSystem::RemoveCollider(Collider* collider) {
     if (!obj) return;
     if (obj->Kind == PhysicsObjectKind::Body) {
         obj->Parts.erase(std::remove(obj->Parts.begin(), obj->Parts.end(), collider), obj->Parts.end());
+        RegroupTriggers(obj);
         PhysicsSystemOps::BuildBody(*m_state, m_matrix, obj);
     } else {
         EraseObject(*m_state, obj);
@@ -534,6 +570,7 @@ void PhysicsSystem::AddBody(Rigidbody* rb) {
             AddCollider(c);
         }
     }
+    RegroupTriggers(raw);  // the triggers adopted above may belong inside or outside the compound
     PhysicsSystemOps::BuildBody(*m_state, m_matrix, raw);
 }
 
@@ -561,9 +598,45 @@ void PhysicsSystem::RemoveBody(Rigidbody* rb) {
 void PhysicsSystem::BodyKinematicChanged(Rigidbody* rb) {
     PhysicsObject* obj = rb->m_object;
     if (!obj) return;
+    if (RegroupTriggers(obj)) {
+        PhysicsSystemOps::BuildBody(*m_state, m_matrix, obj);
+        return;
+    }
     PhysicsSystemOps::Detach(*m_state, obj);
     rb->ApplySettings();
     PhysicsSystemOps::Attach(*m_state, m_matrix, obj);
+}
+
+bool PhysicsSystem::RegroupTriggers(PhysicsObject* body) {
+    if (TakesTriggerParts(body)) {
+        // The body's trigger objects join its compound.
+        std::vector<PhysicsObject*> joining;
+        for (const auto& other : m_state->Objects) {
+            if (other->Kind == PhysicsObjectKind::Trigger && other->Body == body->Body)
+                joining.push_back(other.get());
+        }
+        for (PhysicsObject* other : joining) {
+            Collider* c = other->Single;
+            EraseObject(*m_state, other);
+            c->m_object = body;
+            body->Parts.push_back(c);
+        }
+        return !joining.empty();
+    }
+    std::vector<Collider*> leaving;
+    for (Collider* c : body->Parts) {
+        if (c->IsTrigger()) leaving.push_back(c);
+    }
+    if (leaving.empty()) return false;
+    body->Parts.erase(std::remove_if(body->Parts.begin(), body->Parts.end(),
+                                     [](const Collider* c) { return c->IsTrigger(); }),
+                      body->Parts.end());
+    for (Collider* c : leaving) {
+        c->m_object = nullptr;
+        c->m_system = nullptr;
+        AddCollider(c);  // now a trigger object of its own
+    }
+    return true;
 }
 
 void PhysicsSystem::BodyChanged(Rigidbody* rb) {
@@ -587,19 +660,30 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     const Transform* t = rb->GetTransform();
     const Vector3 pos = t->GetPosition();
     const Quaternion rot = t->GetRotation();
+    const Vector3 scale = t->GetLossyScale();
+    const bool sameScale = scale == obj->PartsScale;
     bool rebuild = rb->GetGameObject()->GetLayer() != obj->Layer;
     for (size_t i = 0; i < obj->Parts.size(); ++i) {
         Collider* part = obj->Parts[i];
-        if (!part->GetTransform()->IsChildOf(t)) {
+        const Transform* node = part->GetTransform();
+        bool edited = false;
+        for (; node && node != t; node = node->GetParent())
+            edited = edited || node->LastEdit() > obj->PartsCheckedAt;
+        if (!node) {
             s.Reattach.push_back(part);  // moved out from under the body: handled after this pass
             continue;
         }
-        rebuild = rebuild || !SamePart(RelativePose(t, pos, rot, part->GetTransform()), obj->PartPoses[i]);
+        // Nothing between the part and the body edited since the last check, and the same body scale:
+        // the same pose.
+        if (rebuild || (!edited && sameScale)) continue;
+        rebuild = !SamePart(RelativePose(t, part->GetTransform()), obj->PartPoses[i]);
     }
     if (rebuild) {
         BuildBody(s, matrix, obj);
         return;
     }
+    obj->PartsCheckedAt = Transform::EditCount();
+    obj->PartsScale = scale;
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
     auto* body = static_cast<btRigidBody*>(obj->Object);
     const btTransform pose = ToBt(pos, rot) * PhysicsSystemOps::ComFrame(obj);
@@ -608,7 +692,7 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     body->setWorldTransform(pose);
     body->setInterpolationWorldTransform(pose);
     if (!rb->IsKinematic()) body->activate(true);
-    RefreshFattenedBounds(*s.World, body, c_bodyBoundsMargin);
+    RefreshFattenedBounds(*s.World, body, BodyBoundsMargin(body));
     obj->SyncedPosition = pos;
     obj->SyncedRotation = rot;
 }

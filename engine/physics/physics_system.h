@@ -81,6 +81,10 @@ public:
 
 private:
     void LoadContentSettings();
+    // Puts a body's triggers where they belong after a change of its colliders or of its kinematic flag:
+    // inside its compound while it takes them, in trigger objects of their own otherwise. True when any
+    // moved (the compound then needs rebuilding).
+    bool RegroupTriggers(PhysicsObject* body);
 
     std::unique_ptr<PhysicsWorldState> m_state;
     CollisionMatrix m_matrix;

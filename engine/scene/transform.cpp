@@ -9,11 +9,11 @@
 
 namespace engine {
 
-void Transform::MarkDirty() {
+void Transform::MarkSubtreeDirty() {
     if (m_dirty) return;
     m_dirty = true;
     for (const auto& child : m_children)
-        child->GetTransform()->MarkDirty();
+        child->GetTransform()->MarkSubtreeDirty();
 }
 
 void Transform::UpdateCache() const {

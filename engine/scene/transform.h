@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a GameObject: local position, rotation and scale under an optional parent. The transform
 // owns the child objects; sibling order is the hierarchy order used by every child lookup.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,12 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     void DetachChildren();
 
+    // Every change of a local placement or of a parent, scene-wide, is counted; each transform keeps the
+    // count at its own last change. Whether anything between two transforms moved since some moment is
+    // then a walk up comparing counts, with no maths.
+    static uint64_t EditCount() { return s_editCount; }
+    uint64_t LastEdit() const { return m_lastEdit; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -98,8 +105,14 @@ private:
     // World placement is cached and recomputed on the first read after this node, or one above it,
     // moved. A dirty node's descendants are always dirty too (a clean node implies clean ancestors),
     // so marking stops at a node that is already dirty.
-    void MarkDirty();
+    void MarkDirty() {
+        m_lastEdit = ++s_editCount;
+        MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty();
     void UpdateCache() const;
+
+    static inline uint64_t s_editCount = 0;
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
@@ -108,6 +121,7 @@ private:
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1.0f};
 
+    uint64_t m_lastEdit = 0;
     mutable bool m_dirty = true;
     mutable Matrix4 m_localToWorld{1.0f};
     mutable Quaternion m_worldRotation{1, 0, 0, 0};

@@ -191,6 +191,10 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t, const CarEngineSoundPro
     // Computer pilot's sensors, in the car's frame: far ones look ahead, close ones around the nose.
     GameObject* sensors = modelRoot->AddChild("Sensors");
     const int triggerLayer = Layer("Sensor");
+    // A kinematic body that carries the six triggers as one physics object: one broad-phase entry per car
+    // instead of six, each moved every step.
+    sensors->SetLayer(triggerLayer);
+    sensors->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
     // Sensors float 0.2 above the ground (their boxes never overlap the floor's, which saves broad-phase
     // work every step) and reach 1.8 up.
     const float sy = 1.0f, sh = 1.6f, halfL = size.z * 0.5f, halfW = size.x * 0.5f;

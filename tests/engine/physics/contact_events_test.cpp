@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_queries.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -218,6 +219,50 @@ TEST_F(ContactEventsTest, ATriggerOnABodyIgnoresThatBodysOwnColliders) {
     std::vector<std::string> lines = Take();
     EXPECT_EQ(CountOf(lines, "CarTrigger:trigger-enter:Ball"), 1);
     EXPECT_EQ(CountOf(lines, "Car:trigger-enter:Ball"), 1);
+}
+
+TEST_F(ContactEventsTest, TriggersOfAKinematicBodyRideAsOneObjectAndEachStillReports) {
+    // A sensor rig: a kinematic body whose colliders are all triggers.
+    engine::GameObject* rig = World().CreateGameObject("Rig");
+    rig->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    auto addTrigger = [&](const char* name, float x) {
+        engine::GameObject* go = rig->AddChild(name);
+        go->GetTransform()->SetLocalPosition({x, 0, 0});
+        auto* box = go->AddComponent<engine::BoxCollider>();
+        box->SetIsTrigger(true);
+        Watch(go);
+        return box;
+    };
+    engine::BoxCollider* left = addTrigger("Left", -3);
+    addTrigger("Right", 3);
+    engine::GameObject* other = MakeBox("CarTrigger", {20, 0, 0}, {1, 1, 1});
+    other->GetComponent<engine::Collider>()->SetIsTrigger(true);
+    EXPECT_EQ(Physics().ObjectCount(), 2) << "the rig's two triggers are one object";
+    StepPhysics(1);
+    EXPECT_TRUE(Take().empty());
+
+    other->GetTransform()->SetPosition({3, 0, 0});
+    StepPhysics(1);
+    EXPECT_EQ(Take(), std::vector<std::string>{"Right:trigger-enter:CarTrigger"});
+    // The rig moves by its transform: the other trigger passes from its right box to its left one.
+    rig->GetTransform()->SetPosition({6, 0, 0});
+    StepPhysics(1);
+    std::vector<std::string> lines = Take();
+    EXPECT_EQ(CountOf(lines, "Right:trigger-exit:CarTrigger"), 1);
+    EXPECT_EQ(CountOf(lines, "Left:trigger-enter:CarTrigger"), 1);
+    EXPECT_EQ(lines.size(), 2u);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({3, 5, 0}, {0, -1, 0}, 10, engine::LayerMask::All, hit, true));
+    EXPECT_EQ(hit.Collider, left) << "a ray names the trigger it hit";
+    EXPECT_FALSE(engine::Physics::Raycast({3, 5, 0}, {0, -1, 0}, 10, engine::LayerMask::All, hit, false));
+
+    // A solid collider on the rig: the triggers go back to objects of their own, and keep reporting.
+    rig->AddComponent<engine::BoxCollider>();
+    EXPECT_EQ(Physics().ObjectCount(), 4);
+    StepPhysics(1);
+    other->GetTransform()->SetPosition({20, 0, 0});
+    StepPhysics(1);
+    EXPECT_EQ(CountOf(Take(), "Left:trigger-exit:CarTrigger"), 1);
 }
 
 TEST_F(ContactEventsTest, StaticCollidersDoNotTouchEachOther) {

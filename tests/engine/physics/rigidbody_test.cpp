@@ -188,6 +188,52 @@ TEST_F(PhysicsTest, CompoundOfChildCollidersMovesAsOneWithCentreOfMassFromShapes
     EXPECT_NEAR(small->GetTransform()->GetPosition().y, 51.0f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, APartMovedUnderAMovingBodyTakesItsNewPlace) {
+    engine::Rigidbody* body = MakeBoxBody("Car", {0, 10, 0}, {1, 1, 1});
+    body->SetUseGravity(false);
+    body->SetVelocity({1, 0, 0});
+    engine::GameObject* mount = body->GetGameObject()->AddChild("Mount");
+    engine::GameObject* bumper = mount->AddChild("Bumper");
+    bumper->GetTransform()->SetLocalPosition({0, 0, 2});
+    auto* bumperBox = bumper->AddComponent<engine::BoxCollider>();
+    StepPhysics(10);
+    auto hitAt = [&](float z) {
+        const float x = body->GetTransform()->GetPosition().x;
+        engine::RaycastHit hit;
+        return engine::Physics::Raycast({x, 20, z}, {0, -1, 0}, 30, engine::LayerMask::All, hit) &&
+               hit.Collider == bumperBox;
+    };
+    EXPECT_TRUE(hitAt(2.0f));
+    // The node between the body and the part moves, not the part itself.
+    mount->GetTransform()->SetLocalPosition({0, 0, 3});
+    StepPhysics(1);
+    EXPECT_TRUE(hitAt(5.0f));
+    EXPECT_FALSE(hitAt(2.0f));
+    // The body's own scale moves its parts too.
+    body->GetTransform()->SetLocalScale({2, 2, 2});
+    StepPhysics(1);
+    EXPECT_TRUE(hitAt(10.0f));
+}
+
+TEST_F(PhysicsTest, ABodyOfOneOffCentreColliderHasItsMassAtTheShape) {
+    engine::GameObject* root = World().CreateGameObject("Crate");
+    root->GetTransform()->SetPosition({0, 50, 0});
+    auto* box = root->AddComponent<engine::BoxCollider>();
+    box->SetCenter({2, 0, 0});
+    auto* body = root->AddComponent<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    EXPECT_NEAR(body->GetWorldCenterOfMass().x, 2.0f, 1e-5f);
+    // Spinning half a turn about the vertical through the shape's centre carries the object's origin
+    // from x = 0 to x = 4, and leaves the shape where it was.
+    body->SetAngularDrag(0.0f);
+    body->SetAngularVelocity({0, engine::Math::Pi, 0});
+    StepPhysics(50);
+    EXPECT_NEAR(root->GetTransform()->GetPosition().x, 4.0f, 1e-2f);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({2, 60, 0}, {0, -1, 0}, 30, engine::LayerMask::All, hit));
+    EXPECT_EQ(hit.Collider, box);
+}
+
 TEST_F(PhysicsTest, ScaleOfTheTransformScalesTheShape) {
     MakeFloor();
     engine::Rigidbody* ball = MakeBall("Ball", {0, 3, 0}, 0.5f);

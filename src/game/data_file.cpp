@@ -202,6 +202,25 @@ bool DataReader::FloatRange(const json& object, const std::string& path, const c
         FloatExpectation(rule));
 }
 
+bool DataReader::Vector(const json& object, const std::string& path, const char* field, engine::Vector3& out,
+                        FloatRule rule) {
+    auto it = object.find(field);
+    if (it == object.end()) return false;
+    engine::Vector3 read(0.0f);
+    bool ok = it->is_array() && it->size() == 3;
+    for (int i = 0; ok && i < 3; ++i)
+        ok = FloatFits((*it)[i], rule, read[i]);
+    if (!ok) {
+        const char* kind = rule == FloatRule::Positive      ? "positive "
+                           : rule == FloatRule::NonNegative ? "non-negative "
+                                                            : "";
+        Error(Member(path, field), std::string("expected three ") + kind + "numbers [x, y, z]");
+        return false;
+    }
+    out = read;
+    return true;
+}
+
 bool DataReader::ColorValue(const json& value, const std::string& path, engine::Color& out) {
     if (value.is_string()) {
         engine::Color c;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/color.h"
+#include "engine/scene/math.h"
 
 enum class IntRule { Any, NonNegative, Positive };
 enum class FloatRule { Any, NonNegative, Positive };
@@ -45,6 +46,9 @@ public:
                   int& max, IntRule rule = IntRule::Any);
     bool FloatRange(const nlohmann::json& object, const std::string& path, const char* field, float& min,
                     float& max, FloatRule rule = FloatRule::Any);
+    // Three numbers [x, y, z], each under `rule`.
+    bool Vector(const nlohmann::json& object, const std::string& path, const char* field,
+                engine::Vector3& out, FloatRule rule = FloatRule::Any);
     // A colour written "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] with channels in 0..1.
     bool ColorValue(const nlohmann::json& value, const std::string& path, engine::Color& out);
 

@@ -37,7 +37,7 @@ TEST(CarTuningTest, BadValuesAreReportedWithFileAndFieldAndTheBuiltInValueStays)
     {
         std::ofstream out(dir / "data" / "cars_tuning.json");
         out << R"({"statRanges": {"velocity": [40, 10]},
-                   "cars": {"car_rally": {"sphereMass": -3, "bodySize": [1, 2], "steering": 0.09},
+                   "cars": {"car_rally": {"sphereMass": -3, "bodySize": [1, 2], "steering": 0.09, "sphereMas": 5},
                             "car_hover": {"sphereMass": 10}}})";
     }
     engine::LogCapture log;
@@ -50,6 +50,7 @@ TEST(CarTuningTest, BadValuesAreReportedWithFileAndFieldAndTheBuiltInValueStays)
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cars_tuning.json: cars.car_rally.bodySize"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cars_tuning.json: statRanges.velocity"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "unknown car template car_hover"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cars.car_rally.sphereMas: unknown field"));
     const CarTuning* rally = table.Find("car_rally");
     ASSERT_NE(rally, nullptr);
     EXPECT_EQ(rally->SphereMass, defaults.Find("car_rally")->SphereMass);

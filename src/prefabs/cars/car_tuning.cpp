@@ -1,9 +1,8 @@
 #include "prefabs/cars/car_tuning.h"
 
-#include <cmath>
-
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "game/data_file.h"
 
 namespace {
 const char* c_file = "cars_tuning.json";
@@ -29,54 +28,6 @@ CarTuning Make(const char* id, CarStyle style, engine::Vector3 size, float boxMa
     return t;
 }
 
-// Reads `key` of `object` into `value` when it is a finite number above `minimum`; logs otherwise.
-void ReadNumber(const nlohmann::json& object, const char* key, float minimum, const std::string& where,
-                float& value) {
-    auto it = object.find(key);
-    if (it == object.end()) return;
-    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() <= minimum) {
-        engine::Log::Error(std::string("[CarTuning] ") + c_file + ": " + where + "." + key +
-                           " must be a number above " + std::to_string(minimum) + "; keeping " +
-                           std::to_string(value));
-        return;
-    }
-    value = it->get<float>();
-}
-
-void ReadVector(const nlohmann::json& object, const char* key, float minimum, const std::string& where,
-                engine::Vector3& value) {
-    auto it = object.find(key);
-    if (it == object.end()) return;
-    bool ok = it->is_array() && it->size() == 3;
-    engine::Vector3 read(0.0f);
-    for (int i = 0; ok && i < 3; ++i) {
-        const auto& e = (*it)[i];
-        ok = e.is_number() && std::isfinite(e.get<double>()) && e.get<double>() > minimum;
-        if (ok) read[i] = e.get<float>();
-    }
-    if (!ok) {
-        engine::Log::Error(std::string("[CarTuning] ") + c_file + ": " + where + "." + key +
-                           " must be three numbers above " + std::to_string(minimum));
-        return;
-    }
-    value = read;
-}
-
-void ReadRange(const nlohmann::json& object, const char* key, const std::string& where, float& min,
-               float& max) {
-    auto it = object.find(key);
-    if (it == object.end()) return;
-    bool ok = it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number() &&
-              std::isfinite((*it)[0].get<double>()) && std::isfinite((*it)[1].get<double>()) &&
-              (*it)[0].get<double>() >= 0.0 && (*it)[1].get<double>() >= (*it)[0].get<double>();
-    if (!ok) {
-        engine::Log::Error(std::string("[CarTuning] ") + c_file + ": " + where + "." + key +
-                           " must be [min, max] with 0 <= min <= max");
-        return;
-    }
-    min = (*it)[0].get<float>();
-    max = (*it)[1].get<float>();
-}
 }  // namespace
 
 const CarTuning* CarTuningTable::Find(const std::string& id) const {
@@ -115,60 +66,71 @@ CarTuningTable LoadCarTuning() {
         engine::Log::Warning(std::string("[CarTuning] ") + c_file + " not found; using the built-in tuning");
         return table;
     }
+    DataReader reader(c_file);
     if (!data->is_object()) {
-        engine::Log::Error(std::string("[CarTuning] ") + c_file +
-                           " is not an object; using the built-in tuning");
+        reader.Error("", "expected an object at the top level; using the built-in tuning");
         return table;
     }
+    reader.UnknownFields(*data, "", {"statRanges", "cars"});
     if (auto ranges = data->find("statRanges"); ranges != data->end()) {
         if (ranges->is_object()) {
             CarStatRanges& r = table.StatRanges;
-            ReadRange(*ranges, "velocity", "statRanges", r.VelocityMin, r.VelocityMax);
-            ReadRange(*ranges, "acceleration", "statRanges", r.AccelerationMin, r.AccelerationMax);
-            ReadRange(*ranges, "steering", "statRanges", r.SteeringMin, r.SteeringMax);
-            ReadRange(*ranges, "damageMultiplier", "statRanges", r.DamageMultiplierMin,
-                      r.DamageMultiplierMax);
+            const FloatRule rule = FloatRule::NonNegative;
+            reader.FloatRange(*ranges, "statRanges", "velocity", r.VelocityMin, r.VelocityMax, rule);
+            reader.FloatRange(*ranges, "statRanges", "acceleration", r.AccelerationMin, r.AccelerationMax,
+                              rule);
+            reader.FloatRange(*ranges, "statRanges", "steering", r.SteeringMin, r.SteeringMax, rule);
+            reader.FloatRange(*ranges, "statRanges", "damageMultiplier", r.DamageMultiplierMin,
+                              r.DamageMultiplierMax, rule);
+            reader.UnknownFields(*ranges, "statRanges",
+                                 {"velocity", "acceleration", "steering", "damageMultiplier"});
         } else {
-            engine::Log::Error(std::string("[CarTuning] ") + c_file + ": statRanges must be an object");
+            reader.Error("statRanges", "expected an object");
         }
     }
     auto cars = data->find("cars");
     if (cars == data->end()) return table;
     if (!cars->is_object()) {
-        engine::Log::Error(std::string("[CarTuning] ") + c_file + ": cars must be an object");
+        reader.Error("cars", "expected an object");
         return table;
     }
     for (auto it = cars->begin(); it != cars->end(); ++it) {
+        const std::string where = Member("cars", it.key().c_str());
         CarTuning* car = nullptr;
         for (CarTuning& c : table.Cars) {
             if (c.Id == it.key()) car = &c;
         }
-        const std::string where = "cars." + it.key();
         if (!car) {
-            engine::Log::Error(std::string("[CarTuning] ") + c_file + ": unknown car template " + it.key());
+            reader.Error(where, "unknown car template " + it.key());
             continue;
         }
         if (!it->is_object()) {
-            engine::Log::Error(std::string("[CarTuning] ") + c_file + ": " + where + " must be an object");
+            reader.Error(where, "expected an object");
             continue;
         }
         const nlohmann::json& o = *it;
-        ReadVector(o, "bodySize", 0.0f, where, car->BodySize);
-        ReadNumber(o, "boxMass", 0.0f, where, car->BoxMass);
-        ReadNumber(o, "boxFriction", -1e-9f, where, car->BoxFriction);
-        ReadNumber(o, "boxBounciness", -1e-9f, where, car->BoxBounciness);
-        ReadNumber(o, "sphereDiameter", 0.0f, where, car->SphereDiameter);
-        ReadNumber(o, "sphereMass", 0.0f, where, car->SphereMass);
-        ReadNumber(o, "sphereFriction", -1e-9f, where, car->SphereFriction);
-        ReadNumber(o, "sphereDrag", -1e-9f, where, car->SphereDrag);
-        ReadNumber(o, "sphereAngularDrag", -1e-9f, where, car->SphereAngularDrag);
-        ReadNumber(o, "maxAngularVelocity", 0.0f, where, car->MaxAngularVelocity);
-        ReadNumber(o, "wheelRadius", 0.0f, where, car->WheelRadius);
-        ReadNumber(o, "wheelWidth", 0.0f, where, car->WheelWidth);
-        ReadNumber(o, "maxVelocity", 0.0f, where, car->MaxVelocity);
-        ReadNumber(o, "acceleration", 0.0f, where, car->Acceleration);
-        ReadNumber(o, "steering", 0.0f, where, car->Steering);
-        ReadVector(o, "defaultColor", -1e-9f, where, car->DefaultColor);
+        constexpr FloatRule positive = FloatRule::Positive, nonNegative = FloatRule::NonNegative;
+        reader.Vector(o, where, "bodySize", car->BodySize, positive);
+        reader.Float(o, where, "boxMass", car->BoxMass, positive);
+        reader.Float(o, where, "boxFriction", car->BoxFriction, nonNegative);
+        reader.Float(o, where, "boxBounciness", car->BoxBounciness, nonNegative);
+        reader.Float(o, where, "sphereDiameter", car->SphereDiameter, positive);
+        reader.Float(o, where, "sphereMass", car->SphereMass, positive);
+        reader.Float(o, where, "sphereFriction", car->SphereFriction, nonNegative);
+        reader.Float(o, where, "sphereDrag", car->SphereDrag, nonNegative);
+        reader.Float(o, where, "sphereAngularDrag", car->SphereAngularDrag, nonNegative);
+        reader.Float(o, where, "maxAngularVelocity", car->MaxAngularVelocity, positive);
+        reader.Float(o, where, "wheelRadius", car->WheelRadius, positive);
+        reader.Float(o, where, "wheelWidth", car->WheelWidth, positive);
+        reader.Float(o, where, "maxVelocity", car->MaxVelocity, positive);
+        reader.Float(o, where, "acceleration", car->Acceleration, positive);
+        reader.Float(o, where, "steering", car->Steering, positive);
+        reader.Vector(o, where, "defaultColor", car->DefaultColor, nonNegative);
+        reader.UnknownFields(
+            o, where,
+            {"bodySize", "boxMass", "boxFriction", "boxBounciness", "sphereDiameter", "sphereMass",
+             "sphereFriction", "sphereDrag", "sphereAngularDrag", "maxAngularVelocity", "wheelRadius",
+             "wheelWidth", "maxVelocity", "acceleration", "steering", "defaultColor"});
     }
     return table;
 }

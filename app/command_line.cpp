@@ -30,7 +30,10 @@ const char* const c_usage =
     "Headless with --frames, prints one JSON line: frames, game_time, state, seed, save_version.\n"
     "With --matches, prints one JSON line per match: level, arena, cars, position, kills, match_time,\n"
     "frames, decided, seed, coins_gained, experience_gained, level_after, bonuses_taken (crates taken\n"
-    "by any car, by bonus id), player_bonuses (those the player's car took).\n";
+    "by any car, by bonus id), player_bonuses (those the player's car took).\n"
+    "Rounds are played from the saved progress and saved as they end, so a second run goes on from\n"
+    "where the first stopped; the same seed from the same save (a fresh --data-dir, say) gives the\n"
+    "same output.\n";
 
 namespace {
 

@@ -111,6 +111,7 @@ struct PhysicsWorldState {
     // or go or any object changes layer.
     std::unique_ptr<btDbvt> StaticTree;
     std::unique_ptr<btAlignedObjectArray<const btDbvtNode*>> StaticRayStack;  // kept between rays
+    bool StaticTreeChanged = false;  // rebalanced before the next ray
     unsigned DynamicLayers = 0;
     bool DynamicLayersStale = true;
     uint64_t LayerChangesSeen = 0;

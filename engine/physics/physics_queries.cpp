@@ -131,6 +131,12 @@ struct StaticLeafRay : btDbvt::ICollide {
 void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3& to,
                     btDbvt::ICollide& policy) {
     if (!s.StaticTree->m_root) return;
+    if (s.StaticTreeChanged) {
+        // Leaves inserted one by one make a lopsided tree. Rebuilt once after colliders came or went (an
+        // arena is filed piece by piece); a static collider moved by code is re-filed in place.
+        s.StaticTree->optimizeTopDown();
+        s.StaticTreeChanged = false;
+    }
     btVector3 direction = to - from;
     const btScalar length = direction.length();
     if (!(length > 0)) return;

@@ -192,6 +192,7 @@ struct PhysicsSystemOps {
     static void Detach(PhysicsWorldState& s, PhysicsObject* obj) {
         if (obj->StaticLeaf) {
             s.StaticTree->remove(obj->StaticLeaf);
+            s.StaticTreeChanged = true;
             obj->StaticLeaf = nullptr;
         }
         if (obj->InWorld) {
@@ -222,8 +223,10 @@ struct PhysicsSystemOps {
             else
                 obj->Object->forceActivationState(ISLAND_SLEEPING);
             s.World->updateSingleAabb(obj->Object);
-            if (obj->Kind == PhysicsObjectKind::Static)
+            if (obj->Kind == PhysicsObjectKind::Static) {
                 obj->StaticLeaf = s.StaticTree->insert(ProxyBounds(obj), obj);
+                s.StaticTreeChanged = true;
+            }
         }
         if (obj->Kind != PhysicsObjectKind::Static) s.DynamicLayersStale = true;
         obj->InWorld = true;

@@ -153,8 +153,13 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
 }
 
 Quaternion Euler(float x, float y, float z) {
-    // Z first, then X, then Y: q = qy * qx * qz.
-    return glm::normalize(AngleAxis(y, Up) * AngleAxis(x, Right) * AngleAxis(z, Forward));
+    // Z first, then X, then Y: q = qy * qx * qz. Each is AngleAxis about a unit axis, written out (the
+    // same numbers without normalising the axes every call; the car's wheels turn by it every frame).
+    const auto about = [](float degrees, const Vector3& axis) {
+        const float half = degrees * Deg2Rad * 0.5f;
+        return Quaternion(std::cos(half), axis * std::sin(half));
+    };
+    return glm::normalize(about(y, Up) * about(x, Right) * about(z, Forward));
 }
 
 Quaternion Euler(const Vector3& degrees) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/gl_shaders.h"
+#include "engine/render/frustum.h"
 #include "engine/scene/log.h"
 
 namespace engine::platform {
@@ -118,20 +119,6 @@ void SetColor3(Program& p, const char* name, const Color& c) {
 }
 void SetColor4(Program& p, const char* name, const Color& c) {
     glUniform4f(p.Loc(name), c.r, c.g, c.b, c.a);
-}
-
-// The six planes of a view-projection's frustum, normals inward and unit length.
-std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
-    const Vector4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-    const Vector4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-    const Vector4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-    const Vector4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    std::array<Vector4, 6> planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (Vector4& p : planes) {
-        const float len = glm::length(Vector3(p));
-        if (len > 0.0f) p /= len;
-    }
-    return planes;
 }
 
 // Whether the capsule from a to b of the given radius reaches inside the convex region bounded by the

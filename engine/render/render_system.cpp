@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/render/camera.h"
+#include "engine/render/frustum.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -119,26 +120,6 @@ void RenderSystem::Gather() {
     GatherLines();
     GatherSkids();
 }
-
-namespace {
-// The six planes of a view-projection's frustum (normals inward, not normalised for speed: the
-// sphere test divides by the normal length).
-std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
-    const Vector4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-    const Vector4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-    const Vector4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-    const Vector4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-}
-bool SphereVisible(const std::array<Vector4, 6>& planes, const Vector3& c, float radius) {
-    for (const Vector4& p : planes) {
-        const float len = glm::length(Vector3(p));
-        if (len <= 0.0f) continue;
-        if ((glm::dot(Vector3(p), c) + p.w) / len < -radius) return false;
-    }
-    return true;
-}
-}  // namespace
 
 void RenderSystem::GatherMeshes() {
     const CameraData& cam = m_list.Camera;

@@ -51,9 +51,12 @@ PartPose RelativePose(const Transform* body, const Transform* part) {
     return pose;
 }
 
+bool AllTriggers(const std::vector<Collider*>& colliders) {
+    return std::all_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->IsTrigger(); });
+}
+
 bool HoldsOnlyTriggers(const PhysicsObject* obj) {
-    return !obj->Parts.empty() && std::all_of(obj->Parts.begin(), obj->Parts.end(),
-                                              [](const Collider* c) { return c->IsTrigger(); });
+    return !obj->Parts.empty() && AllTriggers(obj->Parts);
 }
 
 bool SamePart(const PartPose& a, const PartPose& b) {
@@ -351,8 +354,7 @@ Rigidbody* FindBodyFor(const Collider* collider) {
 // object is then one broad-phase object instead of one per trigger. Otherwise each trigger is an object
 // of its own that belongs to the body.
 bool TakesTriggerParts(const PhysicsObject* body) {
-    return body->Body->IsKinematic() && std::all_of(body->Parts.begin(), body->Parts.end(),
-                                                    [](const Collider* c) { return c->IsTrigger(); });
+    return body->Body->IsKinematic() && AllTriggers(body->Parts);
 }
 
 PhysicsObject* InsertObject(PhysicsWorldState& s, std::unique_ptr<PhysicsObject> obj) {

@@ -50,12 +50,7 @@ TEST_F(GlRenderTest, BoxDrawsInItsMaterialOrOverrideColour) {
 TEST_F(GlRenderTest, NearerMeshHidesTheOneBehindInEitherDrawOrder) {
     for (bool nearFirst : {true, false}) {
         SCOPED_TRACE(nearFirst ? "near box registered first" : "far box registered first");
-        m_world = std::make_unique<engine::World>();
-        m_world->GetApplication().ScreenWidth = c_width;
-        m_world->GetApplication().ScreenHeight = c_height;
-        std::string why;
-        Render().SetBackend(engine::platform::GlRenderBackend::Create(&why));
-        Render().Settings.Fog = false;
+        NewWorld();
         AddCamera({0, 0, -10}, {0, 0, 0});
         auto red = Material::Create("Red", MaterialKind::Unlit, Color::Red());
         auto blue = Material::Create("Blue", MaterialKind::Unlit, Color::Blue());
@@ -131,13 +126,7 @@ TEST_F(GlRenderTest, ShadowDarkensTheGroundWhereTheCasterBlocksTheLight) {
     const Vector3 slanted = engine::Math::Euler(50, -30, 0) * engine::Math::Forward;
     for (const Vector3& dir : {Vector3(0, -1, 0), slanted}) {
         SCOPED_TRACE(dir.y);
-        m_world = std::make_unique<engine::World>();
-        m_world->GetApplication().ScreenWidth = c_width;
-        m_world->GetApplication().ScreenHeight = c_height;
-        std::string why;
-        Render().SetBackend(engine::platform::GlRenderBackend::Create(&why));
-        Render().Settings.Fog = false;
-        Render().Settings.AmbientColor = Color(0.2f, 0.2f, 0.2f);
+        NewWorld();
         const Vector3 casterAt(0, 3, 0);
         // The caster's centre projected along the light onto the ground; the camera looks down on it
         // from the shadow's side so that the caster does not hide it.
@@ -171,13 +160,7 @@ TEST_F(GlRenderTest, CarStandingOnTheFloorCastsItsShadowBesideItAndLeavesTheRest
     const Vector3 dir = engine::Math::Euler(50, -35, 0) * engine::Math::Forward;  // towards -x, +z
     for (float shadowDistance : {40.0f, 60.0f, 200.0f}) {
         SCOPED_TRACE(shadowDistance);
-        m_world = std::make_unique<engine::World>();
-        m_world->GetApplication().ScreenWidth = c_width;
-        m_world->GetApplication().ScreenHeight = c_height;
-        std::string why;
-        Render().SetBackend(engine::platform::GlRenderBackend::Create(&why));
-        Render().Settings.Fog = false;
-        Render().Settings.AmbientColor = Color(0.2f, 0.2f, 0.2f);
+        NewWorld();
         Render().Settings.ShadowDistance = shadowDistance;
         AddCamera({0, 6, -9}, {0, 0, 1});
         AddLight(dir, true);

@@ -159,19 +159,7 @@ TEST_F(ScreensRenderTest, GarageFitsPortraitAndLandscapeWithTheCarOnItsStand) {
 
 TEST_F(ScreensRenderTest, SettingsPopUpDrawsItsSwitchesInTheirStateColours) {
     if (IsSkipped()) return;
-    m_world = std::make_unique<engine::World>();
-    ASSERT_TRUE(m_context->Resize(540, 960));
-    auto& app = m_world->GetApplication();
-    app.ScreenWidth = 540;
-    app.ScreenHeight = 960;
-    app.SafeArea = {0, 0, 540, 960};
-    std::string why;
-    auto backend = engine::platform::GlRenderBackend::Create(&why);
-    ASSERT_TRUE(backend) << why;
-    Render().SetBackend(std::move(backend));
-    BuildGameScene(*m_world);
-    for (int i = 0; i < 40; ++i)  // after the save store's start-up check
-        RenderFrame();
+    OpenPortraitGame();
     Vosk::Core::SaveManager::Instance()->SetHapticsEnabled(false);
     Vosk::UI::UIManager::Instance()->OpenViewAdditive("settings", {});
     for (int i = 0; i < 40; ++i)

@@ -32,14 +32,21 @@ protected:
         std::string why;
         m_context = engine::platform::OffscreenContext::Create(c_width, c_height, &why);
         if (!m_context) GTEST_SKIP() << "no GL context can be created here: " << why;
+        NewWorld();
+    }
+
+    // A fresh world drawing through a new GL backend, with plain settings so that expected colours are
+    // easy to compute (a test that runs several scenes starts each with this).
+    void NewWorld() {
+        m_world.reset();  // the old backend's GL objects go first
         m_world = std::make_unique<engine::World>();
         m_world->GetApplication().ScreenWidth = c_width;
         m_world->GetApplication().ScreenHeight = c_height;
+        std::string why;
         auto backend = engine::platform::GlRenderBackend::Create(&why);
         ASSERT_TRUE(backend) << why;
         m_backend = backend.get();
         Render().SetBackend(std::move(backend));
-        // Plain settings so that expected colours are easy to compute.
         Render().Settings.Fog = false;
         Render().Settings.AmbientColor = engine::Color(0.2f, 0.2f, 0.2f);
     }

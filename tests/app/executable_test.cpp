@@ -200,6 +200,7 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
     RunResult version = Run({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Out, "derby " DERBY_VERSION "\n");
+    EXPECT_NE(help.Out.find("Derby " DERBY_VERSION ","), std::string::npos);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},
@@ -256,17 +257,20 @@ TEST_F(ExecutableTest, ContentIsFoundOrTheStartFailsNamingWhatIsMissing) {
     };
     const std::string data = DataDir().string();
     const Case cases[] = {
-        {"moved, told nothing", moved, {}, {{"DERBY_CONTENT_DIR", ""}}, 1,
+        {"moved, told nothing", moved, {"--headless"}, {{"DERBY_CONTENT_DIR", ""}}, 1,
          {"cannot find the game's content", (m_dir / "elsewhere/share/derby").string(), "--content-dir"}},
-        {"moved, --content-dir", moved, {"--content-dir", content.string()}, {}, 0, {}},
-        {"moved, DERBY_CONTENT_DIR", moved, {}, {{"DERBY_CONTENT_DIR", content.string()}}, 0, {}},
-        {"--content-dir beats the variable", DERBY_EXECUTABLE, {"--content-dir", (m_dir / "none").string()},
+        {"moved, windowed alike", moved, {"--screenshot", (m_dir / "shot.png").string()}, {{"DERBY_CONTENT_DIR", ""}},
+         1, {"cannot find the game's content"}},
+        {"moved, --content-dir", moved, {"--headless", "--content-dir", content.string()}, {}, 0, {}},
+        {"moved, DERBY_CONTENT_DIR", moved, {"--headless"}, {{"DERBY_CONTENT_DIR", content.string()}}, 0, {}},
+        {"--content-dir beats the variable", DERBY_EXECUTABLE,
+         {"--headless", "--content-dir", (m_dir / "none").string()},
          {{"DERBY_CONTENT_DIR", content.string()}}, 1, {(m_dir / "none").string(), "does not exist"}},
-        {"a folder lacking a file", DERBY_EXECUTABLE, {"--content-dir", partial.string()}, {}, 1,
+        {"a folder lacking a file", DERBY_EXECUTABLE, {"--headless", "--content-dir", partial.string()}, {}, 1,
          {partial.string(), "data/levels.json"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"--headless", "--frames", "5", "--data-dir", data};
+        std::vector<std::string> args{"--frames", "5", "--data-dir", data};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         RunResult r = RunProgram(c.executable, args, c.env);
         EXPECT_EQ(r.ExitCode, c.exitCode) << c.what << "\n" << r.Err;

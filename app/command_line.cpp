@@ -9,7 +9,8 @@ namespace derby::app {
 const char* const c_usage =
     "Usage: derby [options]\n"
     "\n"
-    "Derby " DERBY_VERSION ", an arcade demolition derby. Without --headless the game opens its window.\n"
+    "Derby " DERBY_VERSION
+    ", an arcade demolition derby. Without --headless the game opens its window.\n"
     "\n"
     "  --headless          run without window or sound card\n"
     "  --frames N          stop after N frames; headless, each frame is 1/60 s of game (default 300)\n"

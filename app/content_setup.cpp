@@ -31,8 +31,8 @@ ContentSetup PrepareContent(const Options& options, const char* argv0) {
     const engine::ContentLocation location = engine::LocateContent(search);
 
     ContentSetup setup;
-    const std::string origin =
-        location.Origin == "environment" ? std::string("from ") + c_contentVariable : "from " + location.Origin;
+    const std::string origin = location.Origin == "environment" ? std::string("from ") + c_contentVariable
+                                                                : "from " + location.Origin;
     if (location.Dir.empty()) {
         setup.Error = "cannot find the game's content; looked at:\n  " + Join(location.Tried, "\n  ") +
                       "\nGive the folder with --content-dir DIR or " + c_contentVariable + ".";

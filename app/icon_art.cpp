@@ -24,8 +24,14 @@ struct Shape {
 std::vector<Point> Box(double cx, double cy, double w, double h, double degrees, double chamfer) {
     const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     const double x = w / 2, y = h / 2, k = chamfer;
-    const std::array<Point, 8> local = {{{-x + k, -y}, {x - k, -y}, {x, -y + k}, {x, y - k},
-                                         {x - k, y}, {-x + k, y}, {-x, y - k}, {-x, -y + k}}};
+    const std::array<Point, 8> local = {{{-x + k, -y},
+                                         {x - k, -y},
+                                         {x, -y + k},
+                                         {x, y - k},
+                                         {x - k, y},
+                                         {-x + k, y},
+                                         {-x, y - k},
+                                         {-x, -y + k}}};
     std::vector<Point> points;
     for (const Point& p : local)
         points.push_back({cx + p.X * c - p.Y * s, cy + p.X * s + p.Y * c});
@@ -45,8 +51,12 @@ std::vector<Point> Star(double cx, double cy, double outer, double inner, int sp
 const std::vector<Shape>& Drawing() {
     static const std::vector<Shape> shapes = [] {
         std::vector<Shape> s;
-        auto circle = [&](uint32_t rgb, double x, double y, double r) { s.push_back({rgb, true, {x, y}, r, {}}); };
-        auto polygon = [&](uint32_t rgb, std::vector<Point> p) { s.push_back({rgb, false, {}, 0, std::move(p)}); };
+        auto circle = [&](uint32_t rgb, double x, double y, double r) {
+            s.push_back({rgb, true, {x, y}, r, {}});
+        };
+        auto polygon = [&](uint32_t rgb, std::vector<Point> p) {
+            s.push_back({rgb, false, {}, 0, std::move(p)});
+        };
         circle(0x3b3f4c, 0.5, 0.5, 0.48);  // the arena's wall
         circle(0xd9a54c, 0.5, 0.5, 0.41);  // its sand
         circle(0xc8913c, 0.5, 0.5, 0.27);  // the worn middle
@@ -115,15 +125,17 @@ std::vector<uint8_t> DrawIcon(int size) {
 
 std::string IconSvg() {
     constexpr double c_view = 256.0;
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
-                      "viewBox=\"0 0 256 256\">\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 256 256\">\n";
     char buffer[128];
     for (const Shape& shape : Drawing()) {
         char colour[8];
         std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(shape.Rgb));
         if (shape.Circle) {
-            std::snprintf(buffer, sizeof buffer, "  <circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\"/>\n",
+            std::snprintf(buffer, sizeof buffer,
+                          "  <circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\"/>\n",
                           shape.Centre.X * c_view, shape.Centre.Y * c_view, shape.Radius * c_view, colour);
             svg += buffer;
             continue;

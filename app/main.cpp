@@ -96,7 +96,8 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
     window.GamepadMappingFiles = {world.GetResources().ContentDir() / mappings};
     if (const auto& dataDir = world.GetApplication().DataDirectory; !dataDir.empty())
         window.GamepadMappingFiles.push_back(dataDir / mappings);
-    if (const char* file = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE")) window.GamepadMappingFiles.push_back(file);
+    if (const char* file = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE"))
+        window.GamepadMappingFiles.push_back(file);
     if (options.Screenshot) {
         // A screenshot needs no display: SDL's offscreen driver renders through EGL.
         auto unset = [](const char* name) {

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "derby_icon: bad size '%s'\n", argv[i]);
             return 2;
         }
-        const std::filesystem::path folder = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        const std::filesystem::path folder =
+            out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         std::filesystem::create_directories(folder);
         const std::string file = (folder / (name + ".png")).string();
         if (!stbi_write_png(file.c_str(), size, size, 4, derby::app::DrawIcon(size).data(), size * 4)) {

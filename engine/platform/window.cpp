@@ -17,9 +17,6 @@ namespace engine::platform {
 namespace {
 constexpr float c_maxFrameTime = 0.1f;  // longer frames (a stall, a breakpoint) count as this much
 constexpr int c_defaultFrameRate = 60;
-// A swap that returns sooner than this after the frame began did not wait for the display (a hidden or
-// occluded window, a driver that ignores the interval): pace that frame by sleeping instead.
-constexpr double c_shortestSyncedFrame = 1.0 / 250.0;
 
 // Adaptive vsync (late frames tear instead of halving the rate), else plain vsync, else none.
 FramePacing SetUpPacing(bool vsync) {
@@ -97,6 +94,10 @@ bool WindowLoop::Open(std::string* error) {
     m_context = context;
     SDL_GL_MakeCurrent(window, context);
     m_pacing = SetUpPacing(m_options.VSync);
+    SDL_DisplayMode mode{};
+    m_refreshPeriod = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
+                          ? 1.0 / mode.refresh_rate
+                          : 1.0 / c_defaultFrameRate;
     Log::Info(std::string("[Window] Frame pacing: ") + PacingName(m_pacing));
 
     std::string why;
@@ -260,12 +261,17 @@ bool WindowLoop::RunFrame() {
     if (m_options.MaxFrames > 0 && m_frames >= m_options.MaxFrames) m_running = false;
 
     // Sleep away what is left of this frame's share of a second (minimised: no faster than 10 Hz), unless
-    // the swap already waited for the display.
+    // the swap already waited for the display's refresh.
     const double target = m_minimized ? 0.1 : 1.0 / static_cast<double>(fps);
     const double spent =
         static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(frequency);
-    const bool swapWaited = m_pacing != FramePacing::Sleep && !m_minimized && spent >= c_shortestSyncedFrame;
-    if (!swapWaited && spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    if (m_pacing != FramePacing::Sleep && !m_minimized) {
+        // A frame shorter than half a refresh means the swap did not wait (a hidden or occluded window, a
+        // driver that ignores the interval): sleep it out to one refresh rather than spin.
+        if (spent < 0.5 * m_refreshPeriod) SDL_Delay(static_cast<Uint32>((m_refreshPeriod - spent) * 1000.0));
+        return m_running;
+    }
+    if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
     return m_running;
 }
 

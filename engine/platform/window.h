@@ -23,7 +23,7 @@ struct WindowOptions {
     int Height = 960;
     bool Fullscreen = false;
     bool Resizable = true;
-    bool Hidden = false;         // no visible window (tests; under SDL's offscreen driver)
+    bool Hidden = false;  // no visible window (tests; under SDL's offscreen driver)
     // true: wait for the display's refresh (adaptive vsync, else plain vsync, else sleeping when the
     // driver offers neither); false: pace by sleeping to the target frame rate.
     bool VSync = false;
@@ -82,6 +82,7 @@ private:
     bool m_screenshotFailed = false;
     int m_frames = 0;
     FramePacing m_pacing = FramePacing::Sleep;
+    double m_refreshPeriod = 1.0 / 60.0;  // seconds per refresh of the window's display
     unsigned long long m_lastCounter = 0;
 };
 

@@ -56,12 +56,14 @@ ContentLocation LocateContent(const ContentSearch& search) {
     return location;
 }
 
-std::vector<std::string> MissingContent(const std::filesystem::path& dir, const std::vector<std::string>& required) {
+std::vector<std::string> MissingContent(const std::filesystem::path& dir,
+                                        const std::vector<std::string>& required) {
     std::vector<std::string> missing;
     for (const std::string& entry : required) {
         const std::filesystem::path file = dir / entry;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error) || !std::ifstream(file).good()) missing.push_back(entry);
+        if (!std::filesystem::is_regular_file(file, error) || !std::ifstream(file).good())
+            missing.push_back(entry);
     }
     return missing;
 }

@@ -33,7 +33,8 @@ struct ContentLocation {
 ContentLocation LocateContent(const ContentSearch& search);
 
 // The entries of `required` (paths relative to `dir`) that are not regular, readable files there.
-std::vector<std::string> MissingContent(const std::filesystem::path& dir, const std::vector<std::string>& required);
+std::vector<std::string> MissingContent(const std::filesystem::path& dir,
+                                        const std::vector<std::string>& required);
 
 // The running executable's absolute path (/proc/self/exe; else argv[0] made absolute), or empty.
 std::filesystem::path RunningExecutable(const char* argv0);

@@ -121,7 +121,8 @@ void UiAtlas::BakeFont() {
         std::ifstream file(*fontFile, std::ios::binary);
         data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    const std::string path = fontFile ? fontFile->string() : "font " + FontRequest{}.Describe() + " (fontconfig)";
+    const std::string path =
+        fontFile ? fontFile->string() : "font " + FontRequest{}.Describe() + " (fontconfig)";
     // Fallback metrics so that layout still gives sizes without a font.
     m_ascent = c_bakeSize * 0.76f;
     m_descent = -c_bakeSize * 0.24f;
@@ -129,8 +130,7 @@ void UiAtlas::BakeFont() {
     for (auto& g : m_glyphs)
         g.Advance = c_bakeSize * 0.6f;
     if (data.empty()) {
-        Log::Error("[UiAtlas] Font file not found or empty: " + path +
-                   "; texts will not be drawn");
+        Log::Error("[UiAtlas] Font file not found or empty: " + path + "; texts will not be drawn");
         return;
     }
     if (stbtt_GetFontOffsetForIndex(data.data(), 0) < 0) {

@@ -257,16 +257,31 @@ TEST_F(ExecutableTest, ContentIsFoundOrTheStartFailsNamingWhatIsMissing) {
     };
     const std::string data = DataDir().string();
     const Case cases[] = {
-        {"moved, told nothing", moved, {"--headless"}, {{"DERBY_CONTENT_DIR", ""}}, 1,
+        {"moved, told nothing",
+         moved,
+         {"--headless"},
+         {{"DERBY_CONTENT_DIR", ""}},
+         1,
          {"cannot find the game's content", (m_dir / "elsewhere/share/derby").string(), "--content-dir"}},
-        {"moved, windowed alike", moved, {"--screenshot", (m_dir / "shot.png").string()}, {{"DERBY_CONTENT_DIR", ""}},
-         1, {"cannot find the game's content"}},
+        {"moved, windowed alike",
+         moved,
+         {"--screenshot", (m_dir / "shot.png").string()},
+         {{"DERBY_CONTENT_DIR", ""}},
+         1,
+         {"cannot find the game's content"}},
         {"moved, --content-dir", moved, {"--headless", "--content-dir", content.string()}, {}, 0, {}},
         {"moved, DERBY_CONTENT_DIR", moved, {"--headless"}, {{"DERBY_CONTENT_DIR", content.string()}}, 0, {}},
-        {"--content-dir beats the variable", DERBY_EXECUTABLE,
+        {"--content-dir beats the variable",
+         DERBY_EXECUTABLE,
          {"--headless", "--content-dir", (m_dir / "none").string()},
-         {{"DERBY_CONTENT_DIR", content.string()}}, 1, {(m_dir / "none").string(), "does not exist"}},
-        {"a folder lacking a file", DERBY_EXECUTABLE, {"--headless", "--content-dir", partial.string()}, {}, 1,
+         {{"DERBY_CONTENT_DIR", content.string()}},
+         1,
+         {(m_dir / "none").string(), "does not exist"}},
+        {"a folder lacking a file",
+         DERBY_EXECUTABLE,
+         {"--headless", "--content-dir", partial.string()},
+         {},
+         1,
          {partial.string(), "data/levels.json"}},
     };
     for (const Case& c : cases) {
@@ -275,7 +290,8 @@ TEST_F(ExecutableTest, ContentIsFoundOrTheStartFailsNamingWhatIsMissing) {
         RunResult r = RunProgram(c.executable, args, c.env);
         EXPECT_EQ(r.ExitCode, c.exitCode) << c.what << "\n" << r.Err;
         for (const std::string& message : c.messages)
-            EXPECT_NE(r.Err.find(message), std::string::npos) << c.what << ": no '" << message << "' in\n" << r.Err;
+            EXPECT_NE(r.Err.find(message), std::string::npos) << c.what << ": no '" << message << "' in\n"
+                                                              << r.Err;
         if (c.exitCode != 0) {
             EXPECT_TRUE(r.Out.empty()) << c.what << ": a failed start printed " << r.Out;
         } else {

@@ -12,7 +12,8 @@ struct Rgba {
 };
 
 Rgba At(const std::vector<uint8_t>& pixels, int size, double u, double v) {
-    const int x = std::min(size - 1, static_cast<int>(u * size)), y = std::min(size - 1, static_cast<int>(v * size));
+    const int x = std::min(size - 1, static_cast<int>(u * size)),
+              y = std::min(size - 1, static_cast<int>(v * size));
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * size + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }

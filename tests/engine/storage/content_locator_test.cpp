@@ -72,7 +72,8 @@ TEST_F(ContentLocatorTest, AFailedSearchSaysWhereItLookedAndWhyTheSourceTreeWasS
     const engine::ContentLocation found = engine::LocateContent(Search(m_dir / "bare/bin/derby"));
     ASSERT_TRUE(found.Dir.empty());
     ASSERT_EQ(found.Tried.size(), 2u);
-    EXPECT_NE(found.Tried[0].find((m_dir / "bare/share/derby").string()), std::string::npos) << found.Tried[0];
+    EXPECT_NE(found.Tried[0].find((m_dir / "bare/share/derby").string()), std::string::npos)
+        << found.Tried[0];
     EXPECT_NE(found.Tried[0].find("no such folder"), std::string::npos) << found.Tried[0];
     EXPECT_NE(found.Tried[1].find("not in its build folder"), std::string::npos) << found.Tried[1];
 }
@@ -83,12 +84,14 @@ TEST_F(ContentLocatorTest, MissingContentListsAbsentAndNonFileEntries) {
     derby::test::WriteFileBytes(dir / "data/levels.json", "{}");
     fs::create_directories(dir / "resources/names");  // a folder where a file belongs
     const std::vector<std::string> required = {"data/levels.json", "data/cars.json", "resources/names"};
-    EXPECT_EQ(engine::MissingContent(dir, required), (std::vector<std::string>{"data/cars.json", "resources/names"}));
+    EXPECT_EQ(engine::MissingContent(dir, required),
+              (std::vector<std::string>{"data/cars.json", "resources/names"}));
     EXPECT_EQ(engine::MissingContent(m_dir / "nowhere", required), required);
 }
 
 TEST(ContentManifest, TheSourceTreeHoldsEveryRequiredFile) {
-    EXPECT_TRUE(engine::MissingContent(DERBY_DEFAULT_CONTENT_DIR, Vosk::Core::RequiredContentFiles()).empty());
+    EXPECT_TRUE(
+        engine::MissingContent(DERBY_DEFAULT_CONTENT_DIR, Vosk::Core::RequiredContentFiles()).empty());
     EXPECT_GE(Vosk::Core::RequiredContentFiles().size(), 10u);
 }
 

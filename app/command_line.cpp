@@ -7,9 +7,10 @@
 namespace derby::app {
 
 const char* const c_usage =
-    "usage: derby [options]\n"
+    "Usage: derby [options]\n"
     "\n"
-    "Without --headless the game opens its window.\n"
+    "Derby " DERBY_VERSION
+    ", an arcade demolition derby. Without --headless the game opens its window.\n"
     "\n"
     "  --headless          run without window or sound card\n"
     "  --frames N          stop after N frames; headless, each frame is 1/60 s of game (default 300)\n"
@@ -19,10 +20,14 @@ const char* const c_usage =
     "  --screenshot FILE   window: write frame N (--frames, default 1) as a PNG, then quit;\n"
     "                      works without a display\n"
     "  --fullscreen        window: start in fullscreen (F11 or Alt+Enter toggles)\n"
+    "  --no-vsync          window: pace frames by sleeping instead of waiting for the display\n"
     "  --seed S            seed of the game's random generator, 0..4294967295 (default 1)\n"
     "  --data-dir DIR      directory of the save file (default $XDG_DATA_HOME/derby or "
     "~/.local/share/derby)\n"
+    "  --content-dir DIR   folder of the game's content (default: $DERBY_CONTENT_DIR, else\n"
+    "                      <prefix>/share/derby next to the installed executable)\n"
     "  --help              print this help\n"
+    "  --version           print the version\n"
     "\n"
     "developer options:\n"
     "  --save-version V    run as a build whose save version is V (a different version wipes the save)\n"
@@ -33,7 +38,26 @@ const char* const c_usage =
     "by any car, by bonus id), player_bonuses (those the player's car took).\n"
     "Rounds are played from the saved progress and saved as they end, so a second run goes on from\n"
     "where the first stopped; the same seed from the same save (a fresh --data-dir, say) gives the\n"
-    "same output.\n";
+    "same output.\n"
+    "\n"
+    "Environment:\n"
+    "  DERBY_CONTENT_DIR   the content folder, when --content-dir is not given\n"
+    "  XDG_DATA_HOME       the save goes to $XDG_DATA_HOME/derby unless --data-dir says otherwise\n"
+    "  SDL_GAMECONTROLLERCONFIG_FILE\n"
+    "                      a file of gamepad mappings in SDL's format, loaded last (its mappings win)\n"
+    "\n"
+    "Files:\n"
+    "  gamecontrollerdb.txt\n"
+    "                      in the content folder, then in the data directory: mappings for gamepads\n"
+    "                      SDL does not know (SDL's format, one pad a line), loaded when present\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the run ended normally\n"
+    "  1   the game could not run or finish: content or font missing or unusable, the window could not\n"
+    "      open, the save or a screenshot could not be written\n"
+    "  2   the command line was wrong\n";
+
+const char* const c_versionLine = "derby " DERBY_VERSION "\n";
 
 namespace {
 
@@ -87,12 +111,16 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
         std::string word;
         if (arg == "--help" || arg == "-h") {
             options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
         } else if (arg == "--headless") {
             options.Headless = true;
         } else if (arg == "--quick-match") {
             options.QuickMatch = true;
         } else if (arg == "--fullscreen") {
             options.Fullscreen = true;
+        } else if (arg == "--no-vsync") {
+            options.VSync = false;
         } else if (arg == "--frames") {
             ok = count(0, INT_MAX, "a whole number of frames", options.Frames);
         } else if (arg == "--matches") {
@@ -106,6 +134,9 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
         } else if (arg == "--data-dir") {
             ok = text(word);
             options.DataDir = std::filesystem::path(word);
+        } else if (arg == "--content-dir") {
+            ok = text(word);
+            options.ContentDir = std::filesystem::path(word);
         } else if (arg == "--save-version") {
             ok = text(word);
             options.SaveVersion = word;

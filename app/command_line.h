@@ -14,14 +14,19 @@ struct Options {
     std::optional<int> Level;
     uint32_t Seed = 1;
     std::optional<std::filesystem::path> DataDir;
+    std::optional<std::filesystem::path> ContentDir;
     std::optional<std::string> SaveVersion;
     std::optional<std::filesystem::path> Screenshot;
     bool QuickMatch = false;
     bool Fullscreen = false;
+    bool VSync = true;
     bool Help = false;
+    bool Version = false;
 };
 
 extern const char* const c_usage;
+// "derby <version>": the project's version, as the build knows it.
+extern const char* const c_versionLine;
 
 // Parses argv; on a mistake prints it (with a pointer to --help) to stderr and returns nothing.
 std::optional<Options> ParseCommandLine(int argc, char** argv);

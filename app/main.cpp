@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
+#include "app/content_setup.h"
+#include "app/icon_art.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/audio/audio_system.h"
@@ -86,6 +88,16 @@ int RunHeadless(engine::World& world, GameScene& scene, const Options& options) 
 int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
     engine::platform::WindowOptions window;
     window.Fullscreen = options.Fullscreen;
+    window.VSync = options.VSync;
+    window.IconSize = 64;
+    window.IconRgba = derby::app::DrawIcon(window.IconSize);
+    // Pads SDL does not know: shipped mappings, then the player's own, then the file SDL's variable names.
+    const std::filesystem::path mappings = "gamecontrollerdb.txt";
+    window.GamepadMappingFiles = {world.GetResources().ContentDir() / mappings};
+    if (const auto& dataDir = world.GetApplication().DataDirectory; !dataDir.empty())
+        window.GamepadMappingFiles.push_back(dataDir / mappings);
+    if (const char* file = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE"))
+        window.GamepadMappingFiles.push_back(file);
     if (options.Screenshot) {
         // A screenshot needs no display: SDL's offscreen driver renders through EGL.
         auto unset = [](const char* name) {
@@ -135,11 +147,21 @@ int main(int argc, char** argv) {
         std::cout << derby::app::c_usage;
         return 0;
     }
+    if (options.Version) {
+        std::cout << derby::app::c_versionLine;
+        return 0;
+    }
+    const derby::app::ContentSetup content = derby::app::PrepareContent(options, argv[0]);
+    if (!content.Error.empty()) {
+        std::cerr << "derby: " << content.Error << "\n";
+        return 1;
+    }
 
     bool saveOk = true;
     std::filesystem::path dataDirectory;
     engine::WorldOptions worldOptions;
     worldOptions.Seed = options.Seed;
+    worldOptions.ContentDir = content.ContentDir;
     worldOptions.Preferences = OpenSave(options, dataDirectory, saveOk);
     if (!saveOk) return 1;
     engine::World world(std::move(worldOptions));

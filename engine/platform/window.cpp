@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/gamepad_mappings.h"
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
 #include "engine/platform/sdl_input.h"
@@ -16,6 +17,28 @@ namespace engine::platform {
 namespace {
 constexpr float c_maxFrameTime = 0.1f;  // longer frames (a stall, a breakpoint) count as this much
 constexpr int c_defaultFrameRate = 60;
+
+// Adaptive vsync (late frames tear instead of halving the rate), else plain vsync, else none.
+FramePacing SetUpPacing(bool vsync) {
+    if (vsync) {
+        if (SDL_GL_SetSwapInterval(-1) == 0) return FramePacing::AdaptiveVSync;
+        if (SDL_GL_SetSwapInterval(1) == 0) return FramePacing::VSync;
+    }
+    SDL_GL_SetSwapInterval(0);
+    return FramePacing::Sleep;
+}
+
+const char* PacingName(FramePacing pacing) {
+    switch (pacing) {
+        case FramePacing::AdaptiveVSync:
+            return "adaptive vsync";
+        case FramePacing::VSync:
+            return "vsync";
+        case FramePacing::Sleep:
+            break;
+    }
+    return "sleeping to the target frame rate";
+}
 }  // namespace
 
 WindowLoop::WindowLoop(World& world, WindowOptions options) : m_world(world), m_options(std::move(options)) {}
@@ -38,6 +61,8 @@ bool WindowLoop::Open(std::string* error) {
     m_videoInit = true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warning(std::string("[Window] No game controller support: ") + SDL_GetError());
+    else
+        LoadGamepadMappings(m_options.GamepadMappingFiles);
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -54,11 +79,26 @@ bool WindowLoop::Open(std::string* error) {
     if (!window) return fail(std::string("could not create the window: ") + SDL_GetError());
     m_window = window;
     m_fullscreen = m_options.Fullscreen;
+    if (m_options.IconSize > 0 &&
+        m_options.IconRgba.size() == static_cast<size_t>(m_options.IconSize) * m_options.IconSize * 4) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(m_options.IconRgba.data(), m_options.IconSize,
+                                                               m_options.IconSize, 32, m_options.IconSize * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) return fail(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
     m_context = context;
     SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(m_options.VSync ? 1 : 0);
+    m_pacing = SetUpPacing(m_options.VSync);
+    SDL_DisplayMode mode{};
+    m_refreshPeriod = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
+                          ? 1.0 / mode.refresh_rate
+                          : 1.0 / c_defaultFrameRate;
+    Log::Info(std::string("[Window] Frame pacing: ") + PacingName(m_pacing));
 
     std::string why;
     auto backend = GlRenderBackend::Create(&why);
@@ -220,10 +260,17 @@ bool WindowLoop::RunFrame() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
     if (m_options.MaxFrames > 0 && m_frames >= m_options.MaxFrames) m_running = false;
 
-    // Sleep away what is left of this frame's share of a second (minimised: no faster than 10 Hz).
+    // Sleep away what is left of this frame's share of a second (minimised: no faster than 10 Hz), unless
+    // the swap already waited for the display's refresh.
     const double target = m_minimized ? 0.1 : 1.0 / static_cast<double>(fps);
     const double spent =
         static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(frequency);
+    if (m_pacing != FramePacing::Sleep && !m_minimized) {
+        // A frame shorter than half a refresh means the swap did not wait (a hidden or occluded window, a
+        // driver that ignores the interval): sleep it out to one refresh rather than spin.
+        if (spent < 0.5 * m_refreshPeriod) SDL_Delay(static_cast<Uint32>((m_refreshPeriod - spent) * 1000.0));
+        return m_running;
+    }
     if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
     return m_running;
 }

@@ -2,8 +2,11 @@
 // The desktop window: an SDL2 window with a GL 3.3 core context, the GL render backend, the SDL input
 // source, frame pacing at the target frame rate, focus/minimise → application pause, fullscreen
 // toggle (F11 or Alt+Enter), preferences saved on quit, and the URL opener.
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 
@@ -11,14 +14,25 @@ namespace engine::platform {
 
 class SdlInputSource;
 
+// How frames are paced: the swap interval the driver accepted, or sleeping.
+enum class FramePacing { Sleep, VSync, AdaptiveVSync };
+
 struct WindowOptions {
     std::string Title = "Derby";
     int Width = 540;  // window size (portrait by default; any size and landscape work)
     int Height = 960;
     bool Fullscreen = false;
     bool Resizable = true;
-    bool Hidden = false;         // no visible window (tests; under SDL's offscreen driver)
-    bool VSync = false;          // pacing is done by sleeping to the target frame rate
+    bool Hidden = false;  // no visible window (tests; under SDL's offscreen driver)
+    // true: wait for the display's refresh (adaptive vsync, else plain vsync, else sleeping when the
+    // driver offers neither); false: pace by sleeping to the target frame rate.
+    bool VSync = false;
+    // Square RGBA picture (rows top-down) shown by the window manager; none when empty.
+    int IconSize = 0;
+    std::vector<uint8_t> IconRgba;
+    // Game-controller mapping files in SDL's format, loaded in order (a later mapping of the same pad
+    // wins); missing files are skipped, unreadable ones reported.
+    std::vector<std::filesystem::path> GamepadMappingFiles;
     int MaxFrames = -1;          // stop after this many frames (-1: until quit)
     std::string ScreenshotPath;  // when set: write frame ScreenshotFrame as PNG, then stop
     int ScreenshotFrame = 1;
@@ -45,6 +59,7 @@ public:
     bool IsFullscreen() const { return m_fullscreen; }
     void SetFullscreen(bool fullscreen);
     int FrameCount() const { return m_frames; }
+    FramePacing Pacing() const { return m_pacing; }
     // True when the screenshot was asked and written.
     bool ScreenshotWritten() const { return m_screenshotWritten; }
 
@@ -66,6 +81,8 @@ private:
     bool m_screenshotWritten = false;
     bool m_screenshotFailed = false;
     int m_frames = 0;
+    FramePacing m_pacing = FramePacing::Sleep;
+    double m_refreshPeriod = 1.0 / 60.0;  // seconds per refresh of the window's display
     unsigned long long m_lastCounter = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/scene/color.h"
 #include "engine/scene/log.h"
 #include "engine/scene/math.h"
+#include "engine/ui/font_file.h"
 
 // The implementation is compiled here with every function static, so it cannot clash with a libstb
 // linked elsewhere in the program.
@@ -114,9 +115,14 @@ UiAtlas::UiAtlas() {
 }
 
 void UiAtlas::BakeFont() {
-    const char* path = DERBY_FONT_FILE;
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::optional<std::filesystem::path>& fontFile = UiFontFile();
+    std::vector<unsigned char> data;
+    if (fontFile) {
+        std::ifstream file(*fontFile, std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const std::string path =
+        fontFile ? fontFile->string() : "font " + FontRequest{}.Describe() + " (fontconfig)";
     // Fallback metrics so that layout still gives sizes without a font.
     m_ascent = c_bakeSize * 0.76f;
     m_descent = -c_bakeSize * 0.24f;
@@ -124,12 +130,11 @@ void UiAtlas::BakeFont() {
     for (auto& g : m_glyphs)
         g.Advance = c_bakeSize * 0.6f;
     if (data.empty()) {
-        Log::Error(std::string("[UiAtlas] Font file not found or empty: ") + path +
-                   "; texts will not be drawn");
+        Log::Error("[UiAtlas] Font file not found or empty: " + path + "; texts will not be drawn");
         return;
     }
     if (stbtt_GetFontOffsetForIndex(data.data(), 0) < 0) {
-        Log::Error(std::string("[UiAtlas] Not a TrueType font: ") + path);
+        Log::Error("[UiAtlas] Not a TrueType font: " + path);
         return;
     }
     std::vector<unsigned char> bitmap(static_cast<size_t>(c_atlasWidth) * c_fontHeight, 0);

@@ -48,6 +48,10 @@ protected:
 
     // Runs derby with `args` (no shell involved); `env` entries are set in the child only.
     RunResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+        return RunProgram(DERBY_EXECUTABLE, args, env);
+    }
+    RunResult RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {}) {
         const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
         pid_t pid = ::fork();
         if (pid == 0) {
@@ -57,11 +61,11 @@ protected:
             ::dup2(e, 2);
             for (const auto& [key, value] : env)
                 ::setenv(key.c_str(), value.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(DERBY_EXECUTABLE)};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const auto& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(DERBY_EXECUTABLE, argv.data());
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         int status = 0;
@@ -191,6 +195,12 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Out.find("--frames N"), std::string::npos);
     EXPECT_NE(help.Out.find("--save-version"), std::string::npos);
+    EXPECT_NE(help.Out.find("--content-dir DIR"), std::string::npos);
+    EXPECT_NE(help.Out.find("Exit status:"), std::string::npos);
+    RunResult version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, "derby " DERBY_VERSION "\n");
+    EXPECT_NE(help.Out.find("Derby " DERBY_VERSION ","), std::string::npos);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},
@@ -203,6 +213,7 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
         {"--seed", "1x"},
         {"--seed", "4294967296"},
         {"--data-dir"},
+        {"--content-dir"},
         {"--save-version"},
         {"--matches", "0"},
         {"--matches", "3"},
@@ -225,6 +236,69 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
 }  // namespace
 
 namespace {
+
+// A derby copied out of its build folder has no content unless told where it is; every way of telling
+// it is honoured, and every failure is exit status 1 with a message naming the folder and what is missing.
+TEST_F(ExecutableTest, ContentIsFoundOrTheStartFailsNamingWhatIsMissing) {
+    const fs::path moved = m_dir / "elsewhere/bin/derby";
+    fs::create_directories(moved.parent_path());
+    fs::copy_file(DERBY_EXECUTABLE, moved);
+    const fs::path content = fs::path(DERBY_DEFAULT_CONTENT_DIR);
+    const fs::path partial = m_dir / "partial";
+    fs::copy(content, partial, fs::copy_options::recursive);
+    fs::remove(partial / "data/levels.json");
+    struct Case {
+        const char* what;
+        fs::path executable;
+        std::vector<std::string> extra;
+        std::map<std::string, std::string> env;
+        int exitCode;
+        std::vector<std::string> messages;  // each must be in stderr
+    };
+    const std::string data = DataDir().string();
+    const Case cases[] = {
+        {"moved, told nothing",
+         moved,
+         {"--headless"},
+         {{"DERBY_CONTENT_DIR", ""}},
+         1,
+         {"cannot find the game's content", (m_dir / "elsewhere/share/derby").string(), "--content-dir"}},
+        {"moved, windowed alike",
+         moved,
+         {"--screenshot", (m_dir / "shot.png").string()},
+         {{"DERBY_CONTENT_DIR", ""}},
+         1,
+         {"cannot find the game's content"}},
+        {"moved, --content-dir", moved, {"--headless", "--content-dir", content.string()}, {}, 0, {}},
+        {"moved, DERBY_CONTENT_DIR", moved, {"--headless"}, {{"DERBY_CONTENT_DIR", content.string()}}, 0, {}},
+        {"--content-dir beats the variable",
+         DERBY_EXECUTABLE,
+         {"--headless", "--content-dir", (m_dir / "none").string()},
+         {{"DERBY_CONTENT_DIR", content.string()}},
+         1,
+         {(m_dir / "none").string(), "does not exist"}},
+        {"a folder lacking a file",
+         DERBY_EXECUTABLE,
+         {"--headless", "--content-dir", partial.string()},
+         {},
+         1,
+         {partial.string(), "data/levels.json"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--frames", "5", "--data-dir", data};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = RunProgram(c.executable, args, c.env);
+        EXPECT_EQ(r.ExitCode, c.exitCode) << c.what << "\n" << r.Err;
+        for (const std::string& message : c.messages)
+            EXPECT_NE(r.Err.find(message), std::string::npos) << c.what << ": no '" << message << "' in\n"
+                                                              << r.Err;
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.Out.empty()) << c.what << ": a failed start printed " << r.Out;
+        } else {
+            EXPECT_NE(r.Out.find("\"state\":\"menu\""), std::string::npos) << c.what << r.Out;
+        }
+    }
+}
 
 TEST_F(ExecutableTest, ScreenshotWritesAPictureOfTheRequestedFrameWithoutADisplay) {
     const fs::path shot = m_dir / "menu.png";

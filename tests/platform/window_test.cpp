@@ -144,6 +144,36 @@ TEST_F(WindowTest, FrameTimeIsMeasuredAndClamped) {
     EXPECT_GT(world.GetTime().UnscaledDeltaTime, 0.008f);
 }
 
+TEST_F(WindowTest, PacingIsTheSwapIntervalTheDriverAcceptedOrSleeping) {
+    using engine::platform::FramePacing;
+    for (bool vsync : {false, true}) {
+        engine::World world;
+        WindowOptions options = Hidden();
+        options.VSync = vsync;
+        options.IconSize = 2;
+        options.IconRgba.assign(2 * 2 * 4, 200);
+        WindowLoop loop(world, options);
+        if (!OpenOrSkip(loop)) GTEST_SKIP() << "no GL window can be created here: " << m_skipReason;
+        const int interval = SDL_GL_GetSwapInterval();
+        switch (loop.Pacing()) {
+            case FramePacing::AdaptiveVSync:
+                EXPECT_EQ(interval, -1);
+                break;
+            case FramePacing::VSync:
+                EXPECT_EQ(interval, 1);
+                break;
+            case FramePacing::Sleep:
+                EXPECT_EQ(interval, 0);
+                break;
+        }
+        if (!vsync) {
+            EXPECT_EQ(loop.Pacing(), FramePacing::Sleep);
+        }
+        EXPECT_TRUE(m_log.Contains(engine::LogLevel::Info, "[Window] Frame pacing: "));
+        EXPECT_TRUE(loop.RunFrame());
+    }
+}
+
 // --- input source, fed SDL events directly ---
 
 class SdlInputTest : public ::testing::Test {

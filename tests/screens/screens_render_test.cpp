@@ -199,7 +199,7 @@ TEST_F(ScreensRenderTest, CarNotOwnedStandsAsASilhouetteWithItsPriceOnTheBuyButt
     EXPECT_EQ(TextOf("GarageView/All/CarName/LabelName").rfind("???", 0), 0u);
     EXPECT_FALSE(Shown("GarageView/All/PlayButton"));
     ASSERT_TRUE(Shown("GarageView/All/BuyButton"));
-    EXPECT_EQ(TextOf("GarageView/All/BuyButton/Label"), std::to_string(price) + "<sprite=0>");
+    EXPECT_EQ(TextOf("GarageView/All/BuyButton/Label"), std::to_string(price) + " <sprite=0>");
     const engine::Rect buy = RectOf("GarageView/All/BuyButton");
     EXPECT_TRUE(
         Near(Pixel(static_cast<int>(buy.X + buy.Width * 0.12f), static_cast<int>(buy.Y + buy.Height * 0.5f)),
@@ -249,30 +249,42 @@ TEST_F(ScreensRenderTest, CarNotOwnedStandsAsASilhouetteWithItsPriceOnTheBuyButt
     EXPECT_GE(dark, all / 2) << "of " << all << " pixels are the silhouette colour";
 }
 
-TEST_F(ScreensRenderTest, MessagePopUpDrawsItsTextOverTheGarage) {
+TEST_F(ScreensRenderTest, MessagePopUpDrawsItsTextOverTheGarageAtEveryShowing) {
     if (IsSkipped()) return;
     GameScene scene = OpenPortraitGame();
     Vosk::Inventory::InventoryManager::Instance()->SetCurrency("coin", 10);
     GarageView* garage = OpenGarageOn(scene, 2);
     ASSERT_NE(garage, nullptr);
-    garage->OnBuyButtonClicked();  // a car that costs more than the 10 coins
-    for (int i = 0; i < 30; ++i)   // faded and popped in
-        RenderFrame();
-    KeepScreenshot("message");
+    auto* message = m_world->FindObjectOfType<Vosk::UI::MessageView>(true);
+    ASSERT_NE(message, nullptr);
+    // The pop-up closes itself; the next tap on the buy button shows it again.
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        garage->OnBuyButtonClicked();  // a car that costs more than the 10 coins
+        for (int i = 0; i < 30; ++i)   // faded and popped in
+            RenderFrame();
+        if (showing == 1) KeepScreenshot("message");
 
-    ASSERT_TRUE(m_world->FindObjectOfType<Vosk::UI::MessageView>(true)->IsOpened());
-    EXPECT_EQ(TextOf("MessageView/PopUp/Text"), "Not enough money");
-    const engine::Rect popup = RectOf("MessageView/PopUp");
-    const float middle = popup.Y + popup.Height * 0.5f;
-    // Near its left end, inside the rounded corners, the panel: dark and blue-violet whatever lies below.
-    const auto panel = Pixel(static_cast<int>(popup.X + popup.Width * 0.04f), static_cast<int>(middle));
-    EXPECT_TRUE(panel[0] < 70 && panel[1] < 70 && panel[2] < 90 && panel[2] > panel[0])
-        << panel[0] << ", " << panel[1] << ", " << panel[2];
-    // Along its middle line, the yellow glyphs of the text.
-    int yellow = 0;
-    for (int x = static_cast<int>(popup.X); x < static_cast<int>(popup.X + popup.Width); ++x)
-        yellow += Near(Pixel(x, static_cast<int>(middle)), ScreenBuild::Palette::Buy, 8) ? 1 : 0;
-    EXPECT_GE(yellow, 20) << "the text is drawn";
+        ASSERT_TRUE(message->IsOpened());
+        EXPECT_EQ(TextOf("MessageView/PopUp/Text"), "Not enough money");
+        const engine::Rect popup = RectOf("MessageView/PopUp");
+        const float middle = popup.Y + popup.Height * 0.5f;
+        // Near its left end, inside the rounded corners, the panel: dark and blue-violet whatever lies
+        // below.
+        const auto panel = Pixel(static_cast<int>(popup.X + popup.Width * 0.04f), static_cast<int>(middle));
+        EXPECT_TRUE(panel[0] < 70 && panel[1] < 70 && panel[2] < 90 && panel[2] > panel[0])
+            << panel[0] << ", " << panel[1] << ", " << panel[2];
+        // Along its middle line, the yellow glyphs of the text.
+        int yellow = 0;
+        for (int x = static_cast<int>(popup.X); x < static_cast<int>(popup.X + popup.Width); ++x)
+            yellow += Near(Pixel(x, static_cast<int>(middle)), ScreenBuild::Palette::Buy, 8) ? 1 : 0;
+        EXPECT_GE(yellow, 20) << "the text is drawn";
+
+        const float closing = message->m_displayTime + message->m_fadingTime + 0.3f;
+        for (int i = 0; i < static_cast<int>(closing * 60.0f); ++i)
+            RenderFrame();
+        ASSERT_FALSE(message->IsOpened());
+    }
 }
 
 TEST_F(ScreensRenderTest, ResultsOfAWonAndALostRoundShowTheirBadgeColoursAndTheCupOnlyForTheWinner) {

@@ -249,6 +249,49 @@ TEST_F(ScreensRenderTest, CarNotOwnedStandsAsASilhouetteWithItsPriceOnTheBuyButt
     EXPECT_GE(dark, all / 2) << "of " << all << " pixels are the silhouette colour";
 }
 
+TEST_F(ScreensRenderTest, EveryCarsNameAndTaglineSitOnADarkPlateClearOfTheCarAndOfTheStripes) {
+    if (IsSkipped()) return;
+    GameScene scene = OpenPortraitGame();
+    auto* inventory = Vosk::Inventory::InventoryManager::Instance();
+    auto* garage = m_world->FindObjectOfType<GarageView>(true);
+    ASSERT_NE(garage, nullptr);
+    for (const auto& car : garage->Cars())
+        inventory->BuyItem(car->Id, true);
+    for (int index = 0; index < static_cast<int>(garage->Cars().size()); ++index) {
+        SCOPED_TRACE(garage->Cars()[static_cast<size_t>(index)]->Id);
+        ASSERT_EQ(OpenGarageOn(scene, index), garage);
+        if (index == 1) KeepScreenshot("garage_name_plate");
+        const engine::Rect plate = RectOf("GarageView/All/CarName");
+        auto* label = m_world->Find("UICanvas/GarageView/All/CarName/LabelName")->GetComponent<engine::Text>();
+        EXPECT_LE(label->GetPreferredHeight(),
+                  label->GetGameObject()->GetComponent<engine::RectTransform>()->GetSize().y)
+            << "the text stays on its plate";
+        // The plate's left and right margins, at the height of the tagline's lines and the name's: dark,
+        // never the stripes' yellow.
+        for (float y : {0.2f, 0.5f, 0.8f}) {
+            for (float x : {0.01f, 0.99f}) {
+                const auto p = Pixel(static_cast<int>(plate.X + plate.Width * x), static_cast<int>(plate.Y + plate.Height * y));
+                EXPECT_TRUE(p[0] < 90 && p[1] < 90 && p[2] < 110) << x << ", " << y << ": " << p[0] << ", " << p[1] << ", " << p[2];
+            }
+        }
+        // The car stands wholly below the plate.
+        Car* model = garage->PreviewModel();
+        ASSERT_NE(model, nullptr);
+        engine::Camera* camera = Render().MainCamera();
+        ASSERT_NE(camera, nullptr);
+        float top = -1e9f;
+        for (auto* r : model->GetGameObject()->GetComponentsInChildren<engine::MeshRenderer>()) {
+            const engine::Bounds b = r->GetWorldBounds();
+            for (int corner = 0; corner < 8; ++corner) {
+                const engine::Vector3 p((corner & 1) ? b.Max.x : b.Min.x, (corner & 2) ? b.Max.y : b.Min.y,
+                                        (corner & 4) ? b.Max.z : b.Min.z);
+                top = std::max(top, camera->WorldToScreenPoint(p).y);
+            }
+        }
+        EXPECT_LT(top, plate.Y) << "the plate covers no part of the car";
+    }
+}
+
 TEST_F(ScreensRenderTest, MessagePopUpDrawsItsTextOverTheGarageAtEveryShowing) {
     if (IsSkipped()) return;
     GameScene scene = OpenPortraitGame();

@@ -147,8 +147,15 @@ GarageView* BuildGarageScreen(engine::GameObject* canvas, engine::GameObject* ga
     all->AddComponent<Vosk::UI::SafeAreaRectTransform>();
 
     engine::GameObject* nameRect =
-        MakeRect(all, "CarName", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {820, 230}, {0, -200});
-    engine::Text* name = MakeLabel(nameRect, "LabelName", "NAME\n<color=#FFC21A>TAGLINE</color>", 76);
+        MakeRect(all, "CarName", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {820, 180}, {0, -190});
+    // A dark plate under the name keeps the yellow tagline readable over the set's yellow stripes; at
+    // this size the longest tagline, wrapped to two lines under the name, stays inside the plate and so
+    // clear of the car below.
+    auto* plate = nameRect->AddComponent<engine::Image>();
+    plate->SetColor({Palette::Panel.r, Palette::Panel.g, Palette::Panel.b, 0.85f});
+    plate->SetCornerRadius(36.0f);
+    plate->SetRaycastTarget(false);
+    engine::Text* name = MakeLabel(nameRect, "LabelName", "NAME\n<color=#FFC21A>TAGLINE</color>", 54);
     name->SetOutline(true, Palette::Ink, 4.0f);
 
     Landscape(nameRect, {0.0f, 1.0f}, {0.0f, 1.0f}, {820, 200}, {40, -210});

@@ -196,6 +196,17 @@ TEST_F(GarageTest, UpgradeTappedWithoutEnoughCoinsOpensTheMessage) {
     EXPECT_TRUE(Views().GetView("message")->IsOpened());
 }
 
+TEST_F(GarageTest, AFreeUpgradeSaysFree) {
+    OpenGarage();
+    auto* bar = Ui<StatsBar>("GarageView/All/ColorsAndStats/Stats/StrengthBar");
+    const std::string label = "GarageView/All/ColorsAndStats/Stats/StrengthBar/ButtonUpgrade/Button/Label";
+    bar->SetValues(ShownCar().Id, 0, 0);  // level 1 costs nothing
+    ASSERT_EQ(bar->UpgradeCost(), 0);
+    EXPECT_EQ(TextOf(label), "FREE");
+    bar->SetValues(ShownCar().Id, 1, 1);
+    EXPECT_EQ(TextOf(label), std::to_string(Progression().GetUpgradeCost(2)) + " <sprite=2>");
+}
+
 TEST_F(GarageTest, SegmentsShowBaseUpgradedAndOffLevels) {
     OpenGarage();
     auto* bar = Ui<StatsBar>("GarageView/All/ColorsAndStats/Stats/StrengthBar");

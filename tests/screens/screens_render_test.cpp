@@ -20,6 +20,7 @@
 #include "prefabs/screens/ui_builder.h"
 #include "screens/garage_view.h"
 #include "screens/message_view.h"
+#include "screens/stats_bar.h"
 #include "screens/success_view.h"
 #include "support/gl_render_fixture.h"
 #include "ui/ui_manager.h"
@@ -290,6 +291,37 @@ TEST_F(ScreensRenderTest, EveryCarsNameAndTaglineSitOnADarkPlateClearOfTheCarAnd
         }
         EXPECT_LT(top, plate.Y) << "the plate covers no part of the car";
     }
+}
+
+TEST_F(ScreensRenderTest, StatRowsShowOneSegmentPerLevelAndTheirBadgeAndPriceApart) {
+    if (IsSkipped()) return;
+    GameScene scene = OpenPortraitGame();
+    GarageView* garage = OpenGarageOn(scene, 0);
+    ASSERT_NE(garage, nullptr);
+    auto* bar = m_world->Find("UICanvas/GarageView/All/ColorsAndStats/Stats/SpeedBar")->GetComponent<StatsBar>();
+    bar->SetValues(garage->Cars()[0]->Id, 2, 3);  // two base levels, one bought, two to go
+    for (int i = 0; i < 3; ++i)
+        RenderFrame();
+    const std::string row = "GarageView/All/ColorsAndStats/Stats/SpeedBar/";
+    for (int i = 1; i <= StatsBar::c_segments; ++i) {
+        SCOPED_TRACE(i);
+        const engine::Rect segment = RectOf(row + "Bar/b" + std::to_string(i));
+        const engine::Color want = i <= 2 ? bar->m_colorBase : i <= 3 ? bar->m_colorUpgraded : bar->m_colorOff;
+        EXPECT_GE(Share(segment.X + segment.Width * 0.5f, segment.Y + segment.Height * 0.5f, 2, want, 6), 0.9f);
+    }
+    EXPECT_EQ(m_world->Find("UICanvas/" + row + "Bar/b6"), nullptr) << "no segment beyond level 5";
+    // The "+1" badge stands in the gap between the bar and the button, touching neither.
+    const engine::Rect badge = RectOf(row + "ButtonUpgrade/+1");
+    const engine::Rect button = RectOf(row + "ButtonUpgrade/Button");
+    const engine::Rect segments = RectOf(row + "Bar");
+    EXPECT_FALSE(Overlap(badge, button));
+    EXPECT_FALSE(Overlap(badge, segments));
+    int yellow = 0;
+    for (int x = static_cast<int>(badge.X); x < static_cast<int>(badge.X + badge.Width); ++x)
+        yellow += Near(Pixel(x, static_cast<int>(badge.Y + badge.Height * 0.5f)), ScreenBuild::Palette::Buy, 10) ? 1 : 0;
+    EXPECT_GE(yellow, 4) << "the +1 is drawn in its place";
+    // The price and the coin icon apart.
+    EXPECT_NE(TextOf(row + "ButtonUpgrade/Button/Label").find(" <sprite=2>"), std::string::npos);
 }
 
 TEST_F(ScreensRenderTest, MessagePopUpDrawsItsTextOverTheGarageAtEveryShowing) {

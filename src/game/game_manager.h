@@ -43,6 +43,6 @@ private:
     void SetupAnalytics();
 
     std::shared_ptr<engine::sdk::FirebaseSdk> m_firebaseSdk;
-    float m_leaveHeld = 0.0f;    // seconds R has been held
-    bool m_leaveDone = false;    // this hold already left a round: wait for R's release
+    float m_leaveHeld = 0.0f;  // seconds R has been held
+    bool m_leaveDone = false;  // this hold already left a round: wait for R's release
 };

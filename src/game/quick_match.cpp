@@ -58,7 +58,8 @@ engine::Routine QuickMatch::Rounds() {
         // The results leave through their collect button, as a player's do, so the round's coins are
         // credited (and saved); its sequence returns to the menu by itself.
         engine::GameObject* collect = GetWorld()->Find(c_collectButton);
-        auto* button = collect && collect->ActiveInHierarchy() ? collect->GetComponent<engine::Button>() : nullptr;
+        auto* button =
+            collect && collect->ActiveInHierarchy() ? collect->GetComponent<engine::Button>() : nullptr;
         if (states->CurrentState() == "success" && button) {
             button->Press();
             for (float waited = 0.0f; states->CurrentState() == "success" && waited < c_collectLimit;

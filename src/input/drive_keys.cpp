@@ -48,7 +48,8 @@ DriveCommand CarRelativeCommand(const DriveKeys& keys, float forwardSpeed, float
     if (!keys.Any()) return command;
     const bool rolling = std::fabs(forwardSpeed) > c_standingSpeed;
     // The way the car travels: its motion while it rolls, else the way the throttle sends it.
-    const float travel = rolling ? (forwardSpeed > 0.0f ? 1.0f : -1.0f) : (keys.Throttle < 0.0f ? -1.0f : 1.0f);
+    const float travel =
+        rolling ? (forwardSpeed > 0.0f ? 1.0f : -1.0f) : (keys.Throttle < 0.0f ? -1.0f : 1.0f);
     if (keys.Throttle != 0.0f) {
         command.Speed = keys.Throttle;
     } else if (maxVelocity > 0.0f && rolling) {

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/cameras/virtual_camera.h"
+#include "engine/input/input_state.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "fx/camera_manager.h"
-#include "engine/input/input_state.h"
 #include "input/drive_keys.h"
 #include "input/virtual_stick.h"
 #include "vehicles/car.h"

@@ -51,7 +51,8 @@ void StatsBar::RefreshUpgradeGroup(int playerLevel) {
     const engine::Transform* root = group->GetTransform();
     if (engine::GameObject* label = Child(root, "Button/Label")) {
         if (auto* text = label->GetComponent<engine::Text>())
-            text->SetText(m_upgradeCost > 0 ? std::to_string(m_upgradeCost) + " <sprite=2>" : std::string("FREE"));
+            text->SetText(m_upgradeCost > 0 ? std::to_string(m_upgradeCost) + " <sprite=2>"
+                                            : std::string("FREE"));
     }
     if (engine::GameObject* max = Child(root, "LabelMaxState")) max->SetActive(playerLevel > 4);
     if (engine::GameObject* plus = Child(root, "+1")) plus->SetActive(playerLevel < 5);

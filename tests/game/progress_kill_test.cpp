@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,7 +135,9 @@ std::string StateKey(int carIndex) {
            cars.at(static_cast<size_t>(carIndex))->Id;
 }
 int Price(int carIndex) {
-    return Vosk::Inventory::InventoryManager::Instance()->GetItems("car").at(static_cast<size_t>(carIndex))
+    return Vosk::Inventory::InventoryManager::Instance()
+        ->GetItems("car")
+        .at(static_cast<size_t>(carIndex))
         ->CurrencyAmount;
 }
 
@@ -163,13 +165,19 @@ const Earning c_earnings[] = {
          g.Prefs().SetInt(ExperienceKey(), level ? level->ExperienceToNextLevel - 1 : 0);
      },
      [](Game& g) { return g.PlayRoundToResults(true); },
-     [] { return std::vector<std::string>{"Level", ExperienceKey()}; }},
+     [] {
+         return std::vector<std::string>{"Level", ExperienceKey()};
+     }},
     {"CarBought", [](Game& g) { g.Prefs().SetInt(CoinKey(), Price(1) + 120); },
      [](Game& g) { return g.OpenGarageOn(1) && g.Click("GarageView/All/BuyButton"); },
-     [] { return std::vector<std::string>{StateKey(1), CoinKey()}; }},
+     [] {
+         return std::vector<std::string>{StateKey(1), CoinKey()};
+     }},
     {"CarEquipped", [](Game& g) { g.Prefs().SetInt(StateKey(1), 1); },
      [](Game& g) { return g.OpenGarageOn(1) && g.Click("GarageView/All/PlayButton"); },
-     [] { return std::vector<std::string>{StateKey(0), StateKey(1)}; }},
+     [] {
+         return std::vector<std::string>{StateKey(0), StateKey(1)};
+     }},
     {"ColourChosen", [](Game&) {},
      [](Game& g) { return g.OpenGarageOn(0) && g.Click("GarageView/All/ColorsAndStats/Colors/Swatch2"); },
      [] { return std::vector<std::string>{Vosk::Core::SaveManager::c_carColorKey}; }},

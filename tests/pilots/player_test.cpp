@@ -215,7 +215,8 @@ TEST_F(PlayerKeysTest, UpDrivesAlongTheHeadingAndLeftOrRightKeepTurningThatWay) 
     const struct {
         std::set<engine::Key> keys;
         float sign;
-    } turns[] = {{{engine::Key::W, engine::Key::A}, -1.0f}, {{engine::Key::UpArrow, engine::Key::RightArrow}, 1.0f}};
+    } turns[] = {{{engine::Key::W, engine::Key::A}, -1.0f},
+                 {{engine::Key::UpArrow, engine::Key::RightArrow}, 1.0f}};
     for (const auto& turn : turns) {
         SCOPED_TRACE(turn.sign);
         m_input->Keys = turn.keys;

@@ -263,7 +263,8 @@ TEST_F(ScreensRenderTest, EveryCarsNameAndTaglineSitOnADarkPlateClearOfTheCarAnd
         ASSERT_EQ(OpenGarageOn(scene, index), garage);
         if (index == 1) KeepScreenshot("garage_name_plate");
         const engine::Rect plate = RectOf("GarageView/All/CarName");
-        auto* label = m_world->Find("UICanvas/GarageView/All/CarName/LabelName")->GetComponent<engine::Text>();
+        auto* label =
+            m_world->Find("UICanvas/GarageView/All/CarName/LabelName")->GetComponent<engine::Text>();
         EXPECT_LE(label->GetPreferredHeight(),
                   label->GetGameObject()->GetComponent<engine::RectTransform>()->GetSize().y)
             << "the text stays on its plate";
@@ -271,8 +272,10 @@ TEST_F(ScreensRenderTest, EveryCarsNameAndTaglineSitOnADarkPlateClearOfTheCarAnd
         // never the stripes' yellow.
         for (float y : {0.2f, 0.5f, 0.8f}) {
             for (float x : {0.01f, 0.99f}) {
-                const auto p = Pixel(static_cast<int>(plate.X + plate.Width * x), static_cast<int>(plate.Y + plate.Height * y));
-                EXPECT_TRUE(p[0] < 90 && p[1] < 90 && p[2] < 110) << x << ", " << y << ": " << p[0] << ", " << p[1] << ", " << p[2];
+                const auto p = Pixel(static_cast<int>(plate.X + plate.Width * x),
+                                     static_cast<int>(plate.Y + plate.Height * y));
+                EXPECT_TRUE(p[0] < 90 && p[1] < 90 && p[2] < 110)
+                    << x << ", " << y << ": " << p[0] << ", " << p[1] << ", " << p[2];
             }
         }
         // The car stands wholly below the plate.
@@ -298,7 +301,8 @@ TEST_F(ScreensRenderTest, StatRowsShowOneSegmentPerLevelAndTheirBadgeAndPriceApa
     GameScene scene = OpenPortraitGame();
     GarageView* garage = OpenGarageOn(scene, 0);
     ASSERT_NE(garage, nullptr);
-    auto* bar = m_world->Find("UICanvas/GarageView/All/ColorsAndStats/Stats/SpeedBar")->GetComponent<StatsBar>();
+    auto* bar =
+        m_world->Find("UICanvas/GarageView/All/ColorsAndStats/Stats/SpeedBar")->GetComponent<StatsBar>();
     bar->SetValues(garage->Cars()[0]->Id, 2, 3);  // two base levels, one bought, two to go
     for (int i = 0; i < 3; ++i)
         RenderFrame();
@@ -306,8 +310,11 @@ TEST_F(ScreensRenderTest, StatRowsShowOneSegmentPerLevelAndTheirBadgeAndPriceApa
     for (int i = 1; i <= StatsBar::c_segments; ++i) {
         SCOPED_TRACE(i);
         const engine::Rect segment = RectOf(row + "Bar/b" + std::to_string(i));
-        const engine::Color want = i <= 2 ? bar->m_colorBase : i <= 3 ? bar->m_colorUpgraded : bar->m_colorOff;
-        EXPECT_GE(Share(segment.X + segment.Width * 0.5f, segment.Y + segment.Height * 0.5f, 2, want, 6), 0.9f);
+        const engine::Color want = i <= 2   ? bar->m_colorBase
+                                   : i <= 3 ? bar->m_colorUpgraded
+                                            : bar->m_colorOff;
+        EXPECT_GE(Share(segment.X + segment.Width * 0.5f, segment.Y + segment.Height * 0.5f, 2, want, 6),
+                  0.9f);
     }
     EXPECT_EQ(m_world->Find("UICanvas/" + row + "Bar/b6"), nullptr) << "no segment beyond level 5";
     // The "+1" badge stands in the gap between the bar and the button, touching neither.
@@ -318,7 +325,10 @@ TEST_F(ScreensRenderTest, StatRowsShowOneSegmentPerLevelAndTheirBadgeAndPriceApa
     EXPECT_FALSE(Overlap(badge, segments));
     int yellow = 0;
     for (int x = static_cast<int>(badge.X); x < static_cast<int>(badge.X + badge.Width); ++x)
-        yellow += Near(Pixel(x, static_cast<int>(badge.Y + badge.Height * 0.5f)), ScreenBuild::Palette::Buy, 10) ? 1 : 0;
+        yellow +=
+            Near(Pixel(x, static_cast<int>(badge.Y + badge.Height * 0.5f)), ScreenBuild::Palette::Buy, 10)
+                ? 1
+                : 0;
     EXPECT_GE(yellow, 4) << "the +1 is drawn in its place";
     // The price and the coin icon apart.
     EXPECT_NE(TextOf(row + "ButtonUpgrade/Button/Label").find(" <sprite=2>"), std::string::npos);

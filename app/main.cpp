@@ -65,11 +65,15 @@ int RunHeadless(engine::World& world, GameScene& scene, const Options& options) 
         return exitCode;
     }
     const long long frames = options.Frames > 0 ? options.Frames : c_defaultHeadlessFrames;
+    long long frame = 0;
     if (options.Level) {
+        // The first frame runs the save store's start-up check; the level is forced after it. It counts
+        // as one of the N frames asked for.
         world.Step(c_frameTime);
+        ++frame;
         scene.Save->ForceLevel(*options.Level);
     }
-    for (long long frame = 0; frame < frames; ++frame)
+    for (; frame < frames; ++frame)
         world.Step(c_frameTime);
     if (!world.GetPrefs().Save()) exitCode = 1;
 
@@ -131,7 +135,9 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
         // One line for scripts driving the window (the end-to-end input test reads it).
         nlohmann::ordered_json summary = {{"frames", loop.FrameCount()},
                                           {"rounds", quick->RoundsStarted()},
-                                          {"player_distance", quick->PlayerDistance()}};
+                                          {"player_distance", quick->PlayerDistance()},
+                                          {"player_reverse_distance", quick->PlayerReverseDistance()},
+                                          {"player_turn", quick->PlayerTurn()}};
         std::cout << summary.dump() << std::endl;
     }
     return exitCode;

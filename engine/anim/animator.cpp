@@ -59,6 +59,7 @@ bool Animator::Play(const std::string& name) {
         }
         m_hasRest = true;
     }
+    KeepRestValues(*clip);
     m_current = clip;
     m_state = name;
     m_time = 0.0f;
@@ -96,6 +97,50 @@ void Animator::Sample(float seconds) {
 
 void Animator::OnEnable() {
     if (PlayDefaultOnEnable && !m_default.empty()) Play();
+}
+
+void Animator::KeepRestValues(const AnimClip& clip) {
+    GameObject* go = GetGameObject();
+    if (!go) return;
+    if (!clip.Scale.empty() && !m_hasRestScale) {
+        m_restScale = go->GetTransform()->GetLocalScale();
+        m_hasRestScale = true;
+    }
+    if (!clip.Opacity.empty() && !m_hasRestOpacity) {
+        if (const CanvasGroup* group = go->GetComponent<CanvasGroup>()) {
+            m_restOpacity = group->Alpha;
+        } else if (const Graphic* graphic = go->GetComponent<Graphic>()) {
+            m_restOpacity = graphic->GetColor().a;
+        }
+        m_hasRestOpacity = true;
+    }
+}
+
+void Animator::OnDisable() {
+    // Hidden part way through a clip (a view faded out while its pop-up shrinks), the object would
+    // otherwise come back with the clip resuming from where it stopped.
+    GameObject* go = GetGameObject();
+    if (go && m_hasRestScale) go->GetTransform()->SetLocalScale(m_restScale);
+    if (go && m_hasRest) {
+        if (RectTransform* rt = go->GetComponent<RectTransform>()) {
+            rt->SetAnchoredPosition(m_restPosition);
+        } else {
+            const Vector3& local = go->GetTransform()->GetLocalPosition();
+            go->GetTransform()->SetLocalPosition({m_restPosition.x, m_restPosition.y, local.z});
+        }
+    }
+    if (go && m_hasRestOpacity) {
+        if (CanvasGroup* group = go->GetComponent<CanvasGroup>()) {
+            group->Alpha = m_restOpacity;
+        } else if (Graphic* graphic = go->GetComponent<Graphic>()) {
+            graphic->SetAlpha(m_restOpacity);
+        }
+    }
+    m_hasRest = m_hasRestScale = m_hasRestOpacity = false;
+    m_playing = false;
+    m_current = nullptr;
+    m_state.clear();
+    m_time = 0.0f;
 }
 
 void Animator::LateUpdate() {

@@ -2,6 +2,9 @@
 // Plays named clips on its object: local scale, a position offset (the anchored position on a UI object,
 // the local position otherwise) and opacity (the object's CanvasGroup, else its Graphic). One clip plays at
 // a time; Play restarts it from its first frame, which is applied at once. Runs after Update (LateUpdate).
+// A deactivated animator starts clean when its object is shown again: the clip it was playing is dropped
+// (never resumed), and the scale, position and opacity its clips changed are put back as they were before
+// its first clip played.
 #include <string>
 #include <vector>
 
@@ -35,7 +38,7 @@ public:
     void Stop();
     bool IsPlaying() const { return m_playing; }
     bool IsPlaying(const std::string& name) const { return m_playing && m_state == name; }
-    // Name of the clip played last ("" before the first Play).
+    // Name of the clip played last ("" before the first Play since the object was last shown).
     const std::string& GetCurrentStateName() const { return m_state; }
     // 0..1 through the current clip (the fraction of the current loop for a looping clip).
     float GetNormalizedTime() const;
@@ -43,10 +46,13 @@ public:
     void Sample(float seconds);
 
     void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 
 private:
     void Apply(float seconds);
+    // Remembers the scale and opacity that `clip` is about to change, if not yet remembered.
+    void KeepRestValues(const AnimClip& clip);
 
     std::vector<AnimClipPtr> m_clips;
     std::string m_default;
@@ -56,6 +62,10 @@ private:
     bool m_playing = false;
     Vector2 m_restPosition{0.0f};
     bool m_hasRest = false;
+    Vector3 m_restScale{1.0f};
+    bool m_hasRestScale = false;
+    float m_restOpacity = 1.0f;
+    bool m_hasRestOpacity = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/input/input_state.h"
 #include "engine/scene/log.h"
+#include "engine/scene/time.h"
 #include "engine/scene/world.h"
 #include "engine/sdk/analytics_settings.h"
 #include "fx/sound_manager.h"
@@ -106,7 +107,15 @@ void GameManager::ResetGame() {
 }
 
 void GameManager::Update() {
-    if (engine::Input::GetKeyDown(engine::Key::R)) ResetGame();
+    if (!engine::Input::GetKey(engine::Key::R)) {
+        m_leaveHeld = 0.0f;
+        m_leaveDone = false;
+        return;
+    }
+    m_leaveHeld += engine::Time::UnscaledDeltaTime();
+    if (m_leaveDone || m_leaveHeld < c_leaveHoldTime) return;
+    m_leaveDone = true;
+    ResetGame();
 }
 
 void GameManager::OnApplicationPause(bool paused) {

@@ -27,8 +27,12 @@ public:
     // Firebase check runs on its own thread); headless runs call it so that no report races it.
     void WaitForAnalyticsSetup();
 
+    // Holding R for c_leaveHoldTime leaves a round (ResetGame); a press by mistake does nothing.
     void Update() override;
     void OnApplicationPause(bool paused) override;
+
+    // Seconds of real time R must be held to leave a round.
+    static constexpr float c_leaveHoldTime = 1.0f;
 
 protected:
     void Start() override;
@@ -39,4 +43,6 @@ private:
     void SetupAnalytics();
 
     std::shared_ptr<engine::sdk::FirebaseSdk> m_firebaseSdk;
+    float m_leaveHeld = 0.0f;  // seconds R has been held
+    bool m_leaveDone = false;  // this hold already left a round: wait for R's release
 };

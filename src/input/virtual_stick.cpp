@@ -5,6 +5,7 @@
 #include "engine/input/input_state.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "input/drive_keys.h"
 
 using engine::Input;
 using engine::Key;
@@ -32,7 +33,9 @@ void VirtualStick::Update() {
         return;
     }
 
-    Vector2 value = ReadKeysAndGamepad();
+    // Keys and gamepad give a screen-axes value only when chosen so in the settings; otherwise the
+    // player's pilot reads them in the car's own frame.
+    Vector2 value = DriveKeys::CarRelative() ? Vector2(0.0f) : ReadKeysAndGamepad();
     if (value != Vector2(0.0f)) {
         // The knob shows the keyboard or gamepad value too.
         if (m_stick) m_stick->SetLocalPosition(Vector3(value * m_maxAmplitude, 0.0f));

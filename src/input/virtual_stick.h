@@ -1,9 +1,11 @@
 #pragma once
 // The on-screen stick of the in-game HUD. While the primary pointer is held anywhere on the screen, the
 // knob (child "Stick") follows the pointer's offset from the stick's base, limited to m_maxAmplitude
-// pixels, and the stick reports that offset scaled to at most 1. When the pointer is not held, the arrow
-// keys / WASD, or a gamepad's left stick, give the value instead (same event, same range); a held pointer
-// always wins. With nothing held the knob eases back to the centre and the value is (0, 0).
+// pixels, and the stick reports that offset scaled to at most 1. When the pointer is not held and the
+// settings read keys in screen axes, the arrow keys / WASD, or a gamepad's left stick, give the value
+// instead (same event, same range); a held pointer always wins. (Read in the car's frame, the default,
+// keys and gamepad are the player's pilot's: see DriveKeys.) With nothing held the knob eases back to the
+// centre and the value is (0, 0).
 //
 // The stick must sit on a canvas whose world coordinates are screen pixels (origin bottom left).
 #include "engine/scene/component.h"

@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "engine/cameras/virtual_camera.h"
+#include "engine/input/input_state.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "fx/camera_manager.h"
+#include "input/drive_keys.h"
 #include "input/virtual_stick.h"
 #include "vehicles/car.h"
 
@@ -35,6 +37,17 @@ void Player::OnDestroy() {
 
 void Player::OnStickDirectionChanged(const engine::Vector2& stick) {
     if (!m_car || !m_car->Alive() || !m_car->IsPlaying()) return;
+    if (stick == engine::Vector2(0.0f) && DriveKeys::CarRelative()) {
+        // No pointer on the stick: keys and gamepad, in the car's own frame.
+        const DriveKeys keys = DriveKeys::Read(engine::Input::State());
+        if (keys.Any()) {
+            const float forward = Math::Dot(m_car->GetVelocity(), m_car->GetDirection());
+            const DriveCommand command = CarRelativeCommand(keys, forward, m_car->GetMaxVelocity());
+            m_car->SetSpeed(command.Speed);
+            m_car->SetSteer(command.Steer);
+            return;
+        }
+    }
 
     // The stick in the car's own frame: l.x along the car's right, l.z along its heading.
     Vector3 heading = m_car->GetDirection();

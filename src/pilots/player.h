@@ -23,7 +23,8 @@ public:
     void SetupCameras();
 
     // One stick value (x screen right, y screen up, length at most 1) to car controls. Ignored while the
-    // car is dead or not playing.
+    // car is dead or not playing. A zero value with keys or gamepad held drives by those, in the car's own
+    // frame, unless the settings read them in screen axes (then the stick's value carries them).
     void OnStickDirectionChanged(const engine::Vector2& stick);
 
     // A moving car switches between forward and reverse only when the stick points more than this much of

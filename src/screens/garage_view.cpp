@@ -1,5 +1,6 @@
 #include "screens/garage_view.h"
 
+#include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "core/utils/transform_utils.h"
 #include "engine/render/particle_system.h"
@@ -33,6 +34,12 @@ T* ChildComponent(const engine::Transform* root, const char* path) {
     if (!root) return nullptr;
     engine::Transform* child = root->Find(path);
     return child ? child->GetGameObject()->GetComponent<T>() : nullptr;
+}
+
+// A purchase, the car taken into a round and a new colour are written to disk when they happen (the
+// save is atomic): a game killed afterwards keeps them.
+void SaveProgress() {
+    if (auto* save = Vosk::Core::SaveManager::Instance()) save->ForceSave();
 }
 
 void SetShadowDistance(engine::World* world, float distance) {
@@ -222,9 +229,10 @@ void GarageView::RefreshButtons(const InventoryItem& car, bool owned) {
     buy->GetGameObject()->SetActive(!owned);
     if (owned) return;
     if (auto* price = buy->GetGameObject()->GetComponentInChildren<engine::Text>(true))
-        price->SetText(std::to_string(car.CurrencyAmount) + "<sprite=0>");
-    auto* inventory = InventoryManager::Instance();
-    buy->SetInteractable(inventory && inventory->CanBuyItem(car.Id));
+        price->SetText(std::to_string(car.CurrencyAmount) + " <sprite=0>");
+    // Lit whatever the coins: a tap without enough of them says so ("Not enough money") instead of doing
+    // nothing.
+    buy->SetInteractable(true);
 }
 
 void GarageView::OnRightArrowClicked() {
@@ -252,6 +260,7 @@ void GarageView::OnBuyButtonClicked() {
         return;
     }
     if (!inventory->BuyItem(car->Id, false)) return;
+    SaveProgress();
     if (engine::ParticleSystem* particle = m_buyParticle.Get()) particle->Play();
     if (CarMaterialSwap* swap = m_materialSwap.Get()) swap->RestoreMaterials();
     RefreshCar();
@@ -263,6 +272,7 @@ void GarageView::OnPlayButtonClicked() {
     const InventoryItem* car = ShownCar();
     if (!car) return;
     if (auto* inventory = InventoryManager::Instance()) inventory->EquipItem(car->Id);
+    SaveProgress();
     ScreenFeedback::PlaySound("startup");
     if (auto* states = Vosk::Core::StateManager::Instance()) states->ChangeState("game");
     ScreenFeedback::HapticLight();
@@ -273,6 +283,7 @@ void GarageView::OnColorSelected(const engine::Color& color, int index) {
     if (!car || !IsOwned(car->Id)) return;
     ScreenFeedback::PlaySound("spray", 0.4f, 1.0f);
     if (auto* progression = ProgressionManager::Instance()) progression->SetCarColor(index);
+    SaveProgress();
     if (Car* model = m_previewModel.Get()) model->SetColor(color);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "fx/haptic_manager.h"
 #include "fx/sound_manager.h"
+#include "input/drive_keys.h"
 #include "ui/toggle_button.h"
 #include "ui/ui_settings.h"
 
@@ -33,6 +34,11 @@ void SettingsPopUp::StartUp() {
             toggle->OnToggleChanged.Add([this](bool enabled) { OnHapticsToggled(enabled); });
         haptics->SetActive(m_hasHapticsButton);
     }
+    if (engine::GameObject* steering = Child(GetTransform(), "Content/SteeringToggle")) {
+        m_steeringToggle.Reset(steering->GetComponentInChildren<ToggleButton>(true));
+        if (ToggleButton* toggle = m_steeringToggle.Get())
+            toggle->OnToggleChanged.Add([this](bool carRelative) { OnSteeringToggled(carRelative); });
+    }
     if (engine::GameObject* support = Child(GetTransform(), "Content/SupportButton")) {
         support->SetActive(!m_supportURL.empty());
         if (auto* button = support->GetComponent<engine::Button>())
@@ -51,6 +57,15 @@ void SettingsPopUp::Open() {
     if (!save) return;
     if (ToggleButton* toggle = m_hapticsToggle.Get()) toggle->SetSelected(save->GetHapticsEnabled(), true);
     if (ToggleButton* toggle = m_soundToggle.Get()) toggle->SetSelected(save->GetSoundEnabled(), true);
+    if (ToggleButton* toggle = m_steeringToggle.Get())
+        toggle->SetSelected(save->GetBool(DriveKeys::c_carRelativeKey, true), false);
+}
+
+void SettingsPopUp::OnSteeringToggled(bool carRelative) {
+    if (Core::SaveManager* save = Core::SaveManager::Instance()) {
+        save->SetBool(DriveKeys::c_carRelativeKey, carRelative);
+        save->ForceSave();
+    }
 }
 
 void SettingsPopUp::OnSoundToggled(bool enabled) {

@@ -1,7 +1,9 @@
 #pragma once
-// The settings pop-up: sound and haptics switches (saved at once), a support link shown only when an
-// address is set, and a consent button kept hidden. Children: "Content/SoundToggle",
-// "Content/HapticsToggle", "Content/SupportButton", "Content/ConsentButton"; any may be missing.
+// The settings pop-up: sound and haptics switches (saved at once), the steering switch (keys and gamepad
+// in the car's own frame when on, in screen axes when off; saved at once), a support link shown only when
+// an address is set, and a consent button kept hidden. Children: "Content/SoundToggle",
+// "Content/HapticsToggle", "Content/SteeringToggle", "Content/SupportButton", "Content/ConsentButton";
+// any may be missing.
 #include <string>
 
 #include "engine/scene/ref.h"
@@ -24,6 +26,7 @@ public:
 
     ToggleButton* SoundToggle() const { return m_soundToggle.Get(); }
     ToggleButton* HapticsToggle() const { return m_hapticsToggle.Get(); }
+    ToggleButton* SteeringToggle() const { return m_steeringToggle.Get(); }
 
 protected:
     void StartUp() override;
@@ -31,9 +34,11 @@ protected:
 private:
     void OnSoundToggled(bool enabled);
     void OnHapticsToggled(bool enabled);
+    void OnSteeringToggled(bool carRelative);
 
     engine::Ref<ToggleButton> m_soundToggle;
     engine::Ref<ToggleButton> m_hapticsToggle;
+    engine::Ref<ToggleButton> m_steeringToggle;
 };
 
 }  // namespace Vosk::UI

@@ -51,14 +51,16 @@ void StatsBar::RefreshUpgradeGroup(int playerLevel) {
     const engine::Transform* root = group->GetTransform();
     if (engine::GameObject* label = Child(root, "Button/Label")) {
         if (auto* text = label->GetComponent<engine::Text>())
-            text->SetText(std::to_string(m_upgradeCost) + " <sprite=2>");
+            text->SetText(m_upgradeCost > 0 ? std::to_string(m_upgradeCost) + " <sprite=2>"
+                                            : std::string("FREE"));
     }
     if (engine::GameObject* max = Child(root, "LabelMaxState")) max->SetActive(playerLevel > 4);
     if (engine::GameObject* plus = Child(root, "+1")) plus->SetActive(playerLevel < 5);
     if (engine::GameObject* button = Child(root, "Button")) {
         button->SetActive(playerLevel < 5);
         if (auto* b = button->GetComponent<engine::Button>())
-            b->SetInteractable(owned && inventory->GetCurrency(c_coin) >= m_upgradeCost);
+            // Lit whatever the coins: a tap without enough of them says so (see OnUpgradeButtonClicked).
+            b->SetInteractable(owned);
     }
     group->SetActive(owned);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One upgradeable stat of the car shown in the garage: ten segments "Bar/b1".."Bar/b10" coloured by base
-// level, bought levels and the rest, and an upgrade group "ButtonUpgrade" with "Button" (its cost in
+// One upgradeable stat of the car shown in the garage: one segment per level "Bar/b1".."Bar/b5" coloured by
+// base level, bought levels and the rest, and an upgrade group "ButtonUpgrade" with "Button" (its cost in
 // "Button/Label"), "+1" and "LabelMaxState". The stat is the start of the object's name: "Speed",
 // "Steer" or "Strength".
 #include <string>
@@ -12,7 +12,8 @@
 
 class StatsBar : public engine::ComponentOf<StatsBar> {
 public:
-    static constexpr int c_segments = 10;
+    // One per level: stats go from 0 to 5.
+    static constexpr int c_segments = 5;
 
     // Raised after a paid upgrade.
     engine::Event<> OnLevelUpgraded;

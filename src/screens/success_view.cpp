@@ -54,7 +54,7 @@ std::string SuccessView::PositionText(int position) {
 }
 
 std::string SuccessView::DestroyedText(int kills) {
-    return std::to_string(kills) + " vehicle" + (kills >= 2 ? "s" : "") + " destroyed";
+    return std::to_string(kills) + " vehicle" + (kills != 1 ? "s" : "") + " destroyed";
 }
 
 std::string SuccessView::NextArenaText(int ranks) {
@@ -126,13 +126,16 @@ SuccessView::Results SuccessView::BookRewards() {
     results.nextArenaRanks = levels->GetNextArenaRanksToGo() - 1;
     m_coinsTotal = tempCoins + positionCoins;
 
+    // The new level is stored before the cleared experience so that the one flush below keeps both: a
+    // process killed right after the results never has the bar emptied without the level gained.
     if (results.nextLevel) {
+        save->GoToNextLevel();
         progression->ResetExperience();
     } else {
         progression->AddExperience(gain);
     }
     inventory->AddTempCurrency(c_coin, positionCoins);
-    if (results.nextLevel) save->GoToNextLevel();
+    save->ForceSave();
 
     FillPanel(results, position, cars->PlayerKills(), static_cast<float>(exp) / static_cast<float>(need));
     return results;
@@ -203,6 +206,8 @@ engine::Routine SuccessView::CollectRoutine() {
     if (auto* inventory = Vosk::Inventory::InventoryManager::Instance()) {
         inventory->CreditTempCurrency(c_coin);
         inventory->SetTempCurrency(c_coin, 0);
+        // Collected coins are on disk at once, not at the next quit.
+        if (auto* save = Vosk::Core::SaveManager::Instance()) save->ForceSave();
     }
     co_await engine::WaitForSeconds(1.0f);
     if (GameManager* game = GameManager::Instance()) game->CompleteLevel(true);

@@ -34,7 +34,7 @@ public:
 
     // "YOU'RE FIRST" for 1, else the number with "st", "nd", "rd" (1 to 3 only) or "th".
     static std::string PositionText(int position);
-    // "1 vehicle destroyed", "3 vehicles destroyed".
+    // "0 vehicles destroyed", "1 vehicle destroyed", "3 vehicles destroyed".
     static std::string DestroyedText(int kills);
     // "New Arena Unlocked" for 0, else "Next Arena in N rank(s)".
     static std::string NextArenaText(int ranks);

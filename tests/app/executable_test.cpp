@@ -124,6 +124,18 @@ TEST_F(ExecutableTest, HeadlessRunPrintsOneSummaryLineAndWritesTheSave) {
     EXPECT_EQ(RunGame({"--seed", "42"}).Out, r.Out);
 }
 
+TEST_F(ExecutableTest, FramesAskedForAreTheFramesSteppedWithOrWithoutALevel) {
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--level", "3"}}) {
+        SCOPED_TRACE(extra.empty() ? "no level" : "--level 3");
+        RunResult r = RunGame(extra);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        nlohmann::json summary = nlohmann::json::parse(r.Out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << r.Out;
+        EXPECT_EQ(summary["frames"], 600);
+        EXPECT_NEAR(summary["game_time"].get<double>(), 600.0 / 60.0, 1e-3) << "600 frames of 1/60 s";
+    }
+}
+
 TEST_F(ExecutableTest, SaveVersionDecidesWhetherProgressSurvives) {
     ASSERT_EQ(RunGame().ExitCode, 0);
     ASSERT_EQ(ReadSave().GetString("v"), "1.0") << "the first launch writes the save version";

@@ -91,7 +91,8 @@ TEST_F(VirtualStickTest, HidingWhilePressedSendsZeroOnceThenNothing) {
     EXPECT_NEAR(Knob().x, 20.0f, 1e-4f) << "the knob keeps its place";
 }
 
-TEST_F(VirtualStickTest, KeysAndGamepadDriveTheStickWhenThePointerIsUp) {
+TEST_F(VirtualStickTest, KeysAndGamepadInScreenAxesDriveTheStickWhenThePointerIsUp) {
+    derby::test::ChooseScreenAxesKeys(World());
     struct Case {
         std::vector<Key> Keys;
         Vector2 Value;
@@ -124,7 +125,18 @@ TEST_F(VirtualStickTest, KeysAndGamepadDriveTheStickWhenThePointerIsUp) {
     ExpectVec(Frame(), {1, 0});  // never longer than 1
 }
 
+TEST_F(VirtualStickTest, KeysAndGamepadInTheCarsFrameLeaveTheStickAtRest) {
+    // The default choice: the player's pilot reads them; the stick reports only the pointer.
+    m_input->Keys = {Key::UpArrow, Key::D};
+    m_input->GamepadConnected = true;
+    m_input->LeftStick = {1.0f, 0.0f};
+    ExpectVec(Frame(), {0, 0});
+    EXPECT_EQ(Knob(), Vector3(0.0f));
+    ExpectVec(PressAt({15, 0}), {0.5f, 0});
+}
+
 TEST_F(VirtualStickTest, AHeldPointerWinsOverKeysAndGamepad) {
+    derby::test::ChooseScreenAxesKeys(World());
     m_input->Keys = {Key::W};
     m_input->GamepadConnected = true;
     m_input->LeftStick = {1.0f, 0.0f};

@@ -1,9 +1,13 @@
 // The player's pilot: stick values to car controls, by direct values and through the real stick.
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "core/state_manager.h"
 #include "engine/cameras/virtual_camera.h"
 #include "fx/camera_manager.h"
+#include "input/drive_keys.h"
 #include "input/scripted_input.h"
 #include "input/virtual_stick.h"
 #include "pilots/player.h"
@@ -160,7 +164,8 @@ TEST_F(PlayerStickTest, PullingBackReversesAndOnlyAClearPushGoesForwardAgain) {
     EXPECT_TRUE(car->GoesForward());
 }
 
-TEST_F(PlayerStickTest, ArrowKeysDriveTheSameWay) {
+TEST_F(PlayerStickTest, ArrowKeysInScreenAxesDriveTheSameWay) {
+    derby::test::ChooseScreenAxesKeys(World());
     Car* car = PlayerCar({0, 0, -60});
     m_input->Keys = {engine::Key::UpArrow};
     StepSeconds(1.0f);
@@ -172,6 +177,142 @@ TEST_F(PlayerStickTest, ArrowKeysDriveTheSameWay) {
     StepSeconds(2.0f);
     EXPECT_TRUE(car->GoesForward());
     EXPECT_NEAR(std::fabs(HeadingOf(car->GetDirection())), 180.0f, 5.0f);
+}
+
+// Keys and gamepad in the car's own frame (the default choice), through the real stick and a real car.
+class PlayerKeysTest : public PlayerStickTest {
+protected:
+    // Runs `seconds` of frames, adding up the car's turn (degrees, + clockwise seen from above) and the
+    // least and greatest ground speed along its heading (units per second).
+    struct Drive {
+        float Turned = 0.0f, SlowestForward = 1e9f, FastestForward = -1e9f;
+    };
+    Drive Hold(Car* car, float seconds) {
+        Drive drive;
+        float heading = HeadingOf(car->GetDirection());
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            StepFrame();
+            const float now = HeadingOf(car->GetDirection());
+            drive.Turned += std::remainder(now - heading, 360.0f);
+            heading = now;
+            const float forward = Math::Dot(car->GetVelocity(), car->GetDirection());
+            drive.SlowestForward = std::min(drive.SlowestForward, forward);
+            drive.FastestForward = std::max(drive.FastestForward, forward);
+        }
+        return drive;
+    }
+    float Forward(const Car* car) { return Math::Dot(car->GetVelocity(), car->GetDirection()); }
+};
+
+TEST_F(PlayerKeysTest, UpDrivesAlongTheHeadingAndLeftOrRightKeepTurningThatWay) {
+    Car* car = PlayerCar({-40, 0, 0});  // facing the centre: world +x, square to the screen's up
+    const Vector3 start = car->GetPosition();
+    m_input->Keys = {engine::Key::UpArrow};
+    const Drive ahead = Hold(car, 1.5f);
+    EXPECT_GT(car->GetPosition().x - start.x, 10.0f) << "ahead of the car, not up the screen";
+    EXPECT_NEAR(ahead.Turned, 0.0f, 2.0f);
+
+    const struct {
+        std::set<engine::Key> keys;
+        float sign;
+    } turns[] = {{{engine::Key::W, engine::Key::A}, -1.0f},
+                 {{engine::Key::UpArrow, engine::Key::RightArrow}, 1.0f}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.sign);
+        m_input->Keys = turn.keys;
+        const Drive turning = Hold(car, 2.5f);
+        // Held, the turn goes on past any fixed screen direction (a stick in screen axes settles on one).
+        EXPECT_GT(turning.Turned * turn.sign, 200.0f);
+    }
+}
+
+TEST_F(PlayerKeysTest, DownBrakesARollingCarThenBacksUpWithTheNoseSwingingAwayFromTheWheel) {
+    Car* car = PlayerCar({-40, 0, 0});
+    m_input->Keys = {engine::Key::UpArrow};
+    Hold(car, 1.5f);
+    const float cruising = Forward(car);
+    ASSERT_GT(cruising, 10.0f);
+
+    m_input->Keys = {engine::Key::DownArrow, engine::Key::LeftArrow};
+    // While it still rolls forward, braking, the nose follows the wheel (left)...
+    float heading = HeadingOf(car->GetDirection());
+    float turnedWhileBraking = 0.0f;
+    int frames = 0;
+    while (Forward(car) > 2.0f && frames++ < 300) {
+        StepFrame();
+        const float now = HeadingOf(car->GetDirection());
+        turnedWhileBraking += std::remainder(now - heading, 360.0f);
+        heading = now;
+    }
+    ASSERT_LT(frames, 300) << "Down slows the car";
+    EXPECT_LT(turnedWhileBraking, -1.0f);
+    // ...then it backs up, and backing up with the wheel to the left swings the nose right.
+    m_input->Keys = {engine::Key::S, engine::Key::A};
+    const Drive reversing = Hold(car, 2.0f);
+    EXPECT_LT(reversing.SlowestForward, -3.0f) << "backing up";
+    EXPECT_GT(reversing.Turned, 20.0f);
+}
+
+TEST_F(PlayerKeysTest, GamepadTriggersAndStickDriveLikeTheKeys) {
+    Car* car = PlayerCar({-40, 0, 0});
+    m_input->GamepadConnected = true;
+    m_input->TriggerRight = 1.0f;
+    const Drive ahead = Hold(car, 1.5f);
+    EXPECT_GT(ahead.FastestForward, 10.0f);
+    m_input->LeftStick = {-1.0f, 0.0f};  // stick left, trigger held: a left turn that goes on
+    EXPECT_LT(Hold(car, 2.5f).Turned, -200.0f);
+    m_input->LeftStick = {0.1f, 0.0f};  // inside the dead zone: straight on
+    EXPECT_NEAR(Hold(car, 0.5f).Turned, 0.0f, 3.0f);
+    m_input->TriggerRight = 0.0f;
+    m_input->TriggerLeft = 1.0f;  // brake, then reverse
+    EXPECT_LT(Hold(car, 3.0f).SlowestForward, -5.0f);
+}
+
+TEST(DriveKeys, KeysGamepadAndDeadZoneMakeOneThrottleAndOneSteering) {
+    using engine::GamepadAxis;
+    using engine::GamepadButton;
+    using engine::Key;
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        float leftX, triggerLeft, triggerRight;
+        std::vector<GamepadButton> buttons;
+        float throttle, steer;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, 0, 0, {}, 0, 0},
+        {"Up and D", {Key::UpArrow, Key::D}, 0, 0, 0, {}, 1, 1},
+        {"S and Left", {Key::S, Key::LeftArrow}, 0, 0, 0, {}, -1, -1},
+        {"W and S cancel", {Key::W, Key::S}, 0, 0, 0, {}, 0, 0},
+        {"half right trigger", {}, 0, 0, 0.5f, {}, 0.5f, 0},
+        {"left trigger, stick right", {}, 0.6f, 1, 0, {}, -1, 0.6f},
+        {"stick in its dead zone", {}, 0.15f, 0.1f, 0, {}, 0, 0},
+        {"d-pad left", {}, 0, 0, 0, {GamepadButton::DPadLeft}, 0, -1},
+        {"key and pad never past full", {Key::UpArrow, Key::D}, 1, 0, 1, {}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::InputState input;
+        for (Key k : c.keys)
+            input.SetKey(k, true);
+        input.SetGamepadConnected(true);
+        input.SetGamepadAxis(GamepadAxis::LeftX, c.leftX);
+        input.SetGamepadAxis(GamepadAxis::TriggerLeft, c.triggerLeft);
+        input.SetGamepadAxis(GamepadAxis::TriggerRight, c.triggerRight);
+        for (GamepadButton b : c.buttons)
+            input.SetGamepadButton(b, true);
+        const DriveKeys keys = DriveKeys::Read(input);
+        EXPECT_FLOAT_EQ(keys.Throttle, c.throttle);
+        EXPECT_FLOAT_EQ(keys.Steer, c.steer);
+    }
+}
+
+TEST_F(PlayerKeysTest, ThePointerOnTheStickStillDrivesInScreenAxes) {
+    Car* car = PlayerCar({-40, 0, 0});
+    m_input->Keys = {engine::Key::LeftArrow};  // held too, but the pointer wins
+    Drag({0, 30});                             // stick up: world +z, a left turn for this car
+    StepSeconds(2.0f);
+    EXPECT_NEAR(HeadingOf(car->GetDirection()), 0.0f, 6.0f) << "settled on screen up";
 }
 
 TEST_F(PlayerTest, SetupCamerasPointsTheMatchCamerasAtTheCar) {

@@ -108,19 +108,15 @@ TEST_F(GarageTest, CarNotOwnedIsASilhouetteWithItsPriceAndNoUpgrades) {
     EXPECT_EQ(TextOf("GarageView/All/CarName/LabelName"), "???\n<color=#FFC21A></color>");
     EXPECT_FALSE(Shown("GarageView/All/PlayButton"));
     ASSERT_TRUE(Shown("GarageView/All/BuyButton"));
-    EXPECT_EQ(TextOf("GarageView/All/BuyButton/Label"), std::to_string(car.CurrencyAmount) + "<sprite=0>");
+    EXPECT_EQ(TextOf("GarageView/All/BuyButton/Label"), std::to_string(car.CurrencyAmount) + " <sprite=0>");
     EXPECT_FALSE(Shown("GarageView/All/ColorsAndStats/Stats/SpeedBar/ButtonUpgrade"));
 
-    const struct {
-        int coins;
-        bool interactable;
-    } cases[] = {{car.CurrencyAmount - 1, false}, {car.CurrencyAmount, true}};
-    for (const auto& c : cases) {
-        Inventory().SetCurrency("coin", c.coins);
+    // Lit with too few coins as with enough: the tap must reach the garage to say why nothing is bought.
+    for (const int coins : {car.CurrencyAmount - 1, car.CurrencyAmount}) {
+        Inventory().SetCurrency("coin", coins);
         garage->OnRightArrowClicked();
         garage->OnLeftArrowClicked();
-        EXPECT_EQ(Ui<engine::Button>("GarageView/All/BuyButton")->GetInteractable(), c.interactable)
-            << c.coins;
+        EXPECT_TRUE(Ui<engine::Button>("GarageView/All/BuyButton")->IsInteractable()) << coins;
     }
 
     const int colour = Progression().GetCarColor();
@@ -149,11 +145,14 @@ TEST_F(GarageTest, BuyingPaysTurnsTheCarRealAndShowsPlayWithoutDroppingItAgain) 
               car.Name + "\n<color=#FFC21A>" + car.TagLine + "</color>");
 }
 
-TEST_F(GarageTest, BuyingWithoutEnoughCoinsShowsTheMessageAndChangesNothing) {
+TEST_F(GarageTest, BuyTappedWithoutEnoughCoinsShowsTheMessageAndChangesNothing) {
     OpenGarage();
     ShowIndex(2);
     Inventory().SetCurrency("coin", 10);
-    garage->OnBuyButtonClicked();
+    garage->OnRightArrowClicked();  // away and back: the buttons read the coins
+    garage->OnLeftArrowClicked();
+    StepFrame();
+    Click("GarageView/All/BuyButton");  // the pointer on the button, as a player taps it
     EXPECT_EQ(Inventory().GetCurrency("coin"), 10);
     EXPECT_EQ(Inventory().GetItemState(ShownCar().Id), InventoryItemState::NONE);
     auto* message = Ui<Vosk::UI::MessageView>("MessageView");
@@ -183,22 +182,36 @@ TEST_F(GarageTest, UpgradingFromFourToFiveShowsTheMaximum) {
     EXPECT_FALSE(Shown(bar + "Button"));
 }
 
-TEST_F(GarageTest, UpgradeWithoutEnoughCoinsOpensTheMessage) {
+TEST_F(GarageTest, UpgradeTappedWithoutEnoughCoinsOpensTheMessage) {
     OpenGarage();
     auto* bar = Ui<StatsBar>("GarageView/All/ColorsAndStats/Stats/SteerBar");
     const int level = Progression().GetSteer(ShownCar().Id);
     Inventory().SetCurrency("coin", bar->UpgradeCost() - 1);
-    bar->OnUpgradeButtonClicked();
+    garage->OnLeftArrowClicked();  // away and back: the buttons read the coins
+    garage->OnRightArrowClicked();
+    StepFrame();
+    Click("GarageView/All/ColorsAndStats/Stats/SteerBar/ButtonUpgrade/Button");
     EXPECT_EQ(Progression().GetSteer(ShownCar().Id), level);
     EXPECT_EQ(Inventory().GetCurrency("coin"), bar->UpgradeCost() - 1);
     EXPECT_TRUE(Views().GetView("message")->IsOpened());
+}
+
+TEST_F(GarageTest, AFreeUpgradeSaysFree) {
+    OpenGarage();
+    auto* bar = Ui<StatsBar>("GarageView/All/ColorsAndStats/Stats/StrengthBar");
+    const std::string label = "GarageView/All/ColorsAndStats/Stats/StrengthBar/ButtonUpgrade/Button/Label";
+    bar->SetValues(ShownCar().Id, 0, 0);  // level 1 costs nothing
+    ASSERT_EQ(bar->UpgradeCost(), 0);
+    EXPECT_EQ(TextOf(label), "FREE");
+    bar->SetValues(ShownCar().Id, 1, 1);
+    EXPECT_EQ(TextOf(label), std::to_string(Progression().GetUpgradeCost(2)) + " <sprite=2>");
 }
 
 TEST_F(GarageTest, SegmentsShowBaseUpgradedAndOffLevels) {
     OpenGarage();
     auto* bar = Ui<StatsBar>("GarageView/All/ColorsAndStats/Stats/StrengthBar");
     bar->SetValues(ShownCar().Id, 2, 4);
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= StatsBar::c_segments; ++i) {
         const engine::Color expected = i <= 2   ? bar->m_colorBase
                                        : i <= 4 ? bar->m_colorUpgraded
                                                 : bar->m_colorOff;

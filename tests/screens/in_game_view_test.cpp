@@ -7,6 +7,7 @@
 #include "../game/match_fixture.h"
 #include "bonuses/bonus_manager.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/scripted_input.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "fx/sound_manager.h"
@@ -133,6 +134,22 @@ TEST_F(InGameViewTest, LeavingDuringTheCountdownNeverStartsTheMatch) {
         StepFrame();
         ASSERT_FALSE(Cars().InGame());
     }
+    EXPECT_EQ(m_scene.States->CurrentState(), "menu");
+}
+
+TEST_F(InGameViewTest, OnlyHoldingRLeavesTheRound) {
+    auto& keys = ScriptInput(engine::ScriptedInput::Clock::Seconds);
+    OpenHud();
+    RunToStart();
+    ASSERT_TRUE(Cars().InGame());
+    const double at = keys.Now();
+    keys.KeyPress(at + 0.1, engine::Key::R, 0.3);  // a tap: the round goes on
+    StepSeconds(1.0f);
+    EXPECT_EQ(m_scene.States->CurrentState(), "game");
+    keys.KeyPress(keys.Now() + 0.1, engine::Key::R, GameManager::c_leaveHoldTime + 0.2);
+    StepSeconds(GameManager::c_leaveHoldTime * 0.5f);
+    EXPECT_EQ(m_scene.States->CurrentState(), "game") << "not before the hold is long enough";
+    StepSeconds(GameManager::c_leaveHoldTime);
     EXPECT_EQ(m_scene.States->CurrentState(), "menu");
 }
 

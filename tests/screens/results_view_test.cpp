@@ -30,7 +30,7 @@ TEST(SuccessViewTexts, PositionsKillsAndArenaNotice) {
     struct Count {
         int n;
         const char* text;
-    } kills[] = {{0, "0 vehicle destroyed"},
+    } kills[] = {{0, "0 vehicles destroyed"},
                  {1, "1 vehicle destroyed"},
                  {2, "2 vehicles destroyed"},
                  {3, "3 vehicles destroyed"}};
@@ -200,7 +200,7 @@ TEST_F(ResultsTest, BelowTheBarTheExperienceIsAddedAndTheLevelStays) {
     PlayMatch(4, 0);
     EXPECT_EQ(save->GetLevel(), level);
     EXPECT_EQ(ProgressionManager::Instance()->GetCurrentExperience(), 140);
-    EXPECT_EQ(Label("AllInfos/Data/DestroyedVehicles/Label"), "0 vehicle destroyed");
+    EXPECT_EQ(Label("AllInfos/Data/DestroyedVehicles/Label"), "0 vehicles destroyed");
     StepSeconds(2.5f);
     EXPECT_NEAR(Fill(), 0.14f, 1e-4f);
     EXPECT_FALSE(Child("AllInfos/Data/NextArenaLabel")->ActiveSelf());

@@ -20,6 +20,7 @@
 #include "prefabs/screens/ui_builder.h"
 #include "screens/garage_view.h"
 #include "screens/message_view.h"
+#include "screens/stats_bar.h"
 #include "screens/success_view.h"
 #include "support/gl_render_fixture.h"
 #include "ui/ui_manager.h"
@@ -199,7 +200,7 @@ TEST_F(ScreensRenderTest, CarNotOwnedStandsAsASilhouetteWithItsPriceOnTheBuyButt
     EXPECT_EQ(TextOf("GarageView/All/CarName/LabelName").rfind("???", 0), 0u);
     EXPECT_FALSE(Shown("GarageView/All/PlayButton"));
     ASSERT_TRUE(Shown("GarageView/All/BuyButton"));
-    EXPECT_EQ(TextOf("GarageView/All/BuyButton/Label"), std::to_string(price) + "<sprite=0>");
+    EXPECT_EQ(TextOf("GarageView/All/BuyButton/Label"), std::to_string(price) + " <sprite=0>");
     const engine::Rect buy = RectOf("GarageView/All/BuyButton");
     EXPECT_TRUE(
         Near(Pixel(static_cast<int>(buy.X + buy.Width * 0.12f), static_cast<int>(buy.Y + buy.Height * 0.5f)),
@@ -249,30 +250,126 @@ TEST_F(ScreensRenderTest, CarNotOwnedStandsAsASilhouetteWithItsPriceOnTheBuyButt
     EXPECT_GE(dark, all / 2) << "of " << all << " pixels are the silhouette colour";
 }
 
-TEST_F(ScreensRenderTest, MessagePopUpDrawsItsTextOverTheGarage) {
+TEST_F(ScreensRenderTest, EveryCarsNameAndTaglineSitOnADarkPlateClearOfTheCarAndOfTheStripes) {
+    if (IsSkipped()) return;
+    GameScene scene = OpenPortraitGame();
+    auto* inventory = Vosk::Inventory::InventoryManager::Instance();
+    auto* garage = m_world->FindObjectOfType<GarageView>(true);
+    ASSERT_NE(garage, nullptr);
+    for (const auto& car : garage->Cars())
+        inventory->BuyItem(car->Id, true);
+    for (int index = 0; index < static_cast<int>(garage->Cars().size()); ++index) {
+        SCOPED_TRACE(garage->Cars()[static_cast<size_t>(index)]->Id);
+        ASSERT_EQ(OpenGarageOn(scene, index), garage);
+        if (index == 1) KeepScreenshot("garage_name_plate");
+        const engine::Rect plate = RectOf("GarageView/All/CarName");
+        auto* label =
+            m_world->Find("UICanvas/GarageView/All/CarName/LabelName")->GetComponent<engine::Text>();
+        EXPECT_LE(label->GetPreferredHeight(),
+                  label->GetGameObject()->GetComponent<engine::RectTransform>()->GetSize().y)
+            << "the text stays on its plate";
+        // The plate's left and right margins, at the height of the tagline's lines and the name's: dark,
+        // never the stripes' yellow.
+        for (float y : {0.2f, 0.5f, 0.8f}) {
+            for (float x : {0.01f, 0.99f}) {
+                const auto p = Pixel(static_cast<int>(plate.X + plate.Width * x),
+                                     static_cast<int>(plate.Y + plate.Height * y));
+                EXPECT_TRUE(p[0] < 90 && p[1] < 90 && p[2] < 110)
+                    << x << ", " << y << ": " << p[0] << ", " << p[1] << ", " << p[2];
+            }
+        }
+        // The car stands wholly below the plate.
+        Car* model = garage->PreviewModel();
+        ASSERT_NE(model, nullptr);
+        engine::Camera* camera = Render().MainCamera();
+        ASSERT_NE(camera, nullptr);
+        float top = -1e9f;
+        for (auto* r : model->GetGameObject()->GetComponentsInChildren<engine::MeshRenderer>()) {
+            const engine::Bounds b = r->GetWorldBounds();
+            for (int corner = 0; corner < 8; ++corner) {
+                const engine::Vector3 p((corner & 1) ? b.Max.x : b.Min.x, (corner & 2) ? b.Max.y : b.Min.y,
+                                        (corner & 4) ? b.Max.z : b.Min.z);
+                top = std::max(top, camera->WorldToScreenPoint(p).y);
+            }
+        }
+        EXPECT_LT(top, plate.Y) << "the plate covers no part of the car";
+    }
+}
+
+TEST_F(ScreensRenderTest, StatRowsShowOneSegmentPerLevelAndTheirBadgeAndPriceApart) {
+    if (IsSkipped()) return;
+    GameScene scene = OpenPortraitGame();
+    GarageView* garage = OpenGarageOn(scene, 0);
+    ASSERT_NE(garage, nullptr);
+    auto* bar =
+        m_world->Find("UICanvas/GarageView/All/ColorsAndStats/Stats/SpeedBar")->GetComponent<StatsBar>();
+    bar->SetValues(garage->Cars()[0]->Id, 2, 3);  // two base levels, one bought, two to go
+    for (int i = 0; i < 3; ++i)
+        RenderFrame();
+    const std::string row = "GarageView/All/ColorsAndStats/Stats/SpeedBar/";
+    for (int i = 1; i <= StatsBar::c_segments; ++i) {
+        SCOPED_TRACE(i);
+        const engine::Rect segment = RectOf(row + "Bar/b" + std::to_string(i));
+        const engine::Color want = i <= 2   ? bar->m_colorBase
+                                   : i <= 3 ? bar->m_colorUpgraded
+                                            : bar->m_colorOff;
+        EXPECT_GE(Share(segment.X + segment.Width * 0.5f, segment.Y + segment.Height * 0.5f, 2, want, 6),
+                  0.9f);
+    }
+    EXPECT_EQ(m_world->Find("UICanvas/" + row + "Bar/b6"), nullptr) << "no segment beyond level 5";
+    // The "+1" badge stands in the gap between the bar and the button, touching neither.
+    const engine::Rect badge = RectOf(row + "ButtonUpgrade/+1");
+    const engine::Rect button = RectOf(row + "ButtonUpgrade/Button");
+    const engine::Rect segments = RectOf(row + "Bar");
+    EXPECT_FALSE(Overlap(badge, button));
+    EXPECT_FALSE(Overlap(badge, segments));
+    int yellow = 0;
+    for (int x = static_cast<int>(badge.X); x < static_cast<int>(badge.X + badge.Width); ++x)
+        yellow +=
+            Near(Pixel(x, static_cast<int>(badge.Y + badge.Height * 0.5f)), ScreenBuild::Palette::Buy, 10)
+                ? 1
+                : 0;
+    EXPECT_GE(yellow, 4) << "the +1 is drawn in its place";
+    // The price and the coin icon apart.
+    EXPECT_NE(TextOf(row + "ButtonUpgrade/Button/Label").find(" <sprite=2>"), std::string::npos);
+}
+
+TEST_F(ScreensRenderTest, MessagePopUpDrawsItsTextOverTheGarageAtEveryShowing) {
     if (IsSkipped()) return;
     GameScene scene = OpenPortraitGame();
     Vosk::Inventory::InventoryManager::Instance()->SetCurrency("coin", 10);
     GarageView* garage = OpenGarageOn(scene, 2);
     ASSERT_NE(garage, nullptr);
-    garage->OnBuyButtonClicked();  // a car that costs more than the 10 coins
-    for (int i = 0; i < 30; ++i)   // faded and popped in
-        RenderFrame();
-    KeepScreenshot("message");
+    auto* message = m_world->FindObjectOfType<Vosk::UI::MessageView>(true);
+    ASSERT_NE(message, nullptr);
+    // The pop-up closes itself; the next tap on the buy button shows it again.
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        garage->OnBuyButtonClicked();  // a car that costs more than the 10 coins
+        for (int i = 0; i < 30; ++i)   // faded and popped in
+            RenderFrame();
+        if (showing == 1) KeepScreenshot("message");
 
-    ASSERT_TRUE(m_world->FindObjectOfType<Vosk::UI::MessageView>(true)->IsOpened());
-    EXPECT_EQ(TextOf("MessageView/PopUp/Text"), "Not enough money");
-    const engine::Rect popup = RectOf("MessageView/PopUp");
-    const float middle = popup.Y + popup.Height * 0.5f;
-    // Near its left end, inside the rounded corners, the panel: dark and blue-violet whatever lies below.
-    const auto panel = Pixel(static_cast<int>(popup.X + popup.Width * 0.04f), static_cast<int>(middle));
-    EXPECT_TRUE(panel[0] < 70 && panel[1] < 70 && panel[2] < 90 && panel[2] > panel[0])
-        << panel[0] << ", " << panel[1] << ", " << panel[2];
-    // Along its middle line, the yellow glyphs of the text.
-    int yellow = 0;
-    for (int x = static_cast<int>(popup.X); x < static_cast<int>(popup.X + popup.Width); ++x)
-        yellow += Near(Pixel(x, static_cast<int>(middle)), ScreenBuild::Palette::Buy, 8) ? 1 : 0;
-    EXPECT_GE(yellow, 20) << "the text is drawn";
+        ASSERT_TRUE(message->IsOpened());
+        EXPECT_EQ(TextOf("MessageView/PopUp/Text"), "Not enough money");
+        const engine::Rect popup = RectOf("MessageView/PopUp");
+        const float middle = popup.Y + popup.Height * 0.5f;
+        // Near its left end, inside the rounded corners, the panel: dark and blue-violet whatever lies
+        // below.
+        const auto panel = Pixel(static_cast<int>(popup.X + popup.Width * 0.04f), static_cast<int>(middle));
+        EXPECT_TRUE(panel[0] < 70 && panel[1] < 70 && panel[2] < 90 && panel[2] > panel[0])
+            << panel[0] << ", " << panel[1] << ", " << panel[2];
+        // Along its middle line, the yellow glyphs of the text.
+        int yellow = 0;
+        for (int x = static_cast<int>(popup.X); x < static_cast<int>(popup.X + popup.Width); ++x)
+            yellow += Near(Pixel(x, static_cast<int>(middle)), ScreenBuild::Palette::Buy, 8) ? 1 : 0;
+        EXPECT_GE(yellow, 20) << "the text is drawn";
+
+        const float closing = message->m_displayTime + message->m_fadingTime + 0.3f;
+        for (int i = 0; i < static_cast<int>(closing * 60.0f); ++i)
+            RenderFrame();
+        ASSERT_FALSE(message->IsOpened());
+    }
 }
 
 TEST_F(ScreensRenderTest, ResultsOfAWonAndALostRoundShowTheirBadgeColoursAndTheCupOnlyForTheWinner) {

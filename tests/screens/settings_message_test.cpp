@@ -4,11 +4,14 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/scene/time.h"
+#include "engine/storage/prefs.h"
 #include "engine/ui/canvas_group.h"
+#include "input/drive_keys.h"
 #include "screens/message_view.h"
 #include "screens/screens_fixture.h"
 #include "screens/settings_pop_up.h"
 #include "screens/settings_view.h"
+#include "support/temp_dir.h"
 #include "ui/pop_up.h"
 #include "ui/toggle_button.h"
 #include "ui/ui_settings.h"
@@ -64,6 +67,29 @@ TEST_F(SettingsTest, SwitchingSoundSetsTheMasterVolumeAndSavesAtOnce) {
     }
     Click(c_popup + "Content/HapticsToggle/Toggle");
     EXPECT_FALSE(Save().GetHapticsEnabled());
+}
+
+TEST_F(SettingsTest, SteeringSwitchIsOnByDefaultSavedToDiskAtOnceAndShownAgain) {
+    derby::test::TempDir dir;
+    const auto file = dir / "prefs.json";
+    UsePrefsFile(file);
+    OpenSettingsByItsButton();
+    auto* popup = Ui<Vosk::UI::SettingsView>("SettingsView")->PopUpPanel();
+    ASSERT_NE(popup->SteeringToggle(), nullptr);
+    EXPECT_TRUE(popup->SteeringToggle()->Selected()) << "keys drive the car in its own frame at first";
+    EXPECT_TRUE(DriveKeys::CarRelative());
+
+    Click(c_popup + "Content/SteeringToggle/Toggle");  // screen axes, like the touch stick
+    EXPECT_FALSE(DriveKeys::CarRelative());
+    EXPECT_EQ(engine::Prefs(file).GetInt(DriveKeys::c_carRelativeKey, -1), 0) << "on disk without quitting";
+
+    Click(c_popup + "CloseButton");
+    StepSeconds(0.4f);
+    OpenSettingsByItsButton();
+    EXPECT_FALSE(popup->SteeringToggle()->Selected());
+    Click(c_popup + "Content/SteeringToggle/Toggle");
+    EXPECT_TRUE(DriveKeys::CarRelative());
+    EXPECT_EQ(engine::Prefs(file).GetInt(DriveKeys::c_carRelativeKey, -1), 1);
 }
 
 TEST_F(SettingsTest, CloseButtonClosesTheViewAndRestartsGameTime) {
@@ -148,6 +174,27 @@ TEST_F(MessageTest, ParametersThatAreNotTextAreRefused) {
     Views().OpenViewAdditive("message", {});
     EXPECT_TRUE(Message()->IsOpened()) << "none is accepted";
     EXPECT_EQ(TextOf("MessageView/PopUp/Text"), "");
+}
+
+TEST_F(MessageTest, SecondAndThirdShowingsAreAsVisibleAsTheFirst) {
+    auto* view = Message();
+    engine::GameObject* panel = Ui("MessageView/PopUp");
+    ASSERT_NE(panel, nullptr);
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        const std::string text = "Not enough money " + std::to_string(showing);
+        Views().OpenViewAdditive("message", text);
+        StepSeconds(0.5f);
+        ASSERT_TRUE(view->IsOpened());
+        EXPECT_EQ(TextOf("MessageView/PopUp/Text"), text);
+        EXPECT_FLOAT_EQ(view->GetComponent<engine::CanvasGroup>()->Alpha, 1.0f);
+        EXPECT_EQ(panel->GetTransform()->GetLocalScale(), engine::Vector3(1.0f)) << "the pop-up has its size";
+        if (auto* group = panel->GetComponent<engine::CanvasGroup>()) {
+            EXPECT_FLOAT_EQ(group->Alpha, 1.0f);
+        }
+        StepSeconds(view->m_displayTime + view->m_fadingTime + 0.2f);
+        EXPECT_FALSE(view->IsOpened()) << "closed itself";
+    }
 }
 
 }  // namespace

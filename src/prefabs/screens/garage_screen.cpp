@@ -51,7 +51,8 @@ engine::ParticleSystem* AddBurst(engine::GameObject* stand, const char* name, co
     return particles;
 }
 
-// A stat row "<stat>Bar": its title, ten segments "Bar/b1".."Bar/b10" and the upgrade group.
+// A stat row "<stat>Bar": its title, one segment per level "Bar/b1".."Bar/b5" and the upgrade group, whose
+// "+1" badge sits in the gap between the bar and the button, clear of both.
 void MakeStatBar(engine::GameObject* stats, const char* stat, const char* title, float y) {
     const std::string name = std::string(stat) + "Bar";
     engine::GameObject* row = MakeRect(stats, name, {0.5f, 1.0f}, {960, 120}, {0, y});
@@ -59,18 +60,19 @@ void MakeStatBar(engine::GameObject* stats, const char* stat, const char* title,
         MakeRect(row, "Title", {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {250, 110});
     MakeLabel(titleRect, "Label", title, 46, Palette::Text, engine::TextAnchor::MiddleLeft);
     engine::GameObject* bar =
-        MakeRect(row, "Bar", {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {440, 70}, {250, 0});
+        MakeRect(row, "Bar", {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {366, 70}, {250, 0});
     bar->AddComponent<engine::Image>()->SetColor(Palette::Ink);
     bar->GetComponent<engine::Image>()->SetCornerRadius(16.0f);
     bar->GetComponent<engine::Image>()->SetRaycastTarget(false);
     for (int i = 1; i <= StatsBar::c_segments; ++i) {
-        MakePanel(bar, "b" + std::to_string(i), {0.0f, 0.5f}, {36, 50}, {8 + 18 + (i - 1) * 43.0f, 0},
+        MakePanel(bar, "b" + std::to_string(i), {0.0f, 0.5f}, {62, 50}, {8 + 31 + (i - 1) * 70.0f, 0},
                   Palette::Off, 8.0f);
     }
     engine::GameObject* group =
         MakeRect(row, "ButtonUpgrade", {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {250, 120});
     MakeButton(group, "Button", "0", Palette::Action, {0.5f, 0.5f}, {230, 110}, {0, 0}, 44);
-    engine::GameObject* plus = MakeRect(group, "+1", {0.0f, 1.0f}, {80, 60}, {0, -6});
+    engine::GameObject* plus =
+        MakeRect(group, "+1", {0.0f, 0.5f}, {0.0f, 0.5f}, {1.0f, 0.5f}, {80, 60}, {-2, 0});
     MakeLabel(plus, "Label", "+1", 44, Palette::Buy);
     engine::GameObject* max = MakeRect(group, "LabelMaxState", {0.5f, 0.5f}, {230, 110});
     MakeLabel(max, "Label", "MAX", 60, Palette::Buy);
@@ -145,8 +147,15 @@ GarageView* BuildGarageScreen(engine::GameObject* canvas, engine::GameObject* ga
     all->AddComponent<Vosk::UI::SafeAreaRectTransform>();
 
     engine::GameObject* nameRect =
-        MakeRect(all, "CarName", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {820, 230}, {0, -200});
-    engine::Text* name = MakeLabel(nameRect, "LabelName", "NAME\n<color=#FFC21A>TAGLINE</color>", 76);
+        MakeRect(all, "CarName", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, {820, 180}, {0, -190});
+    // A dark plate under the name keeps the yellow tagline readable over the set's yellow stripes; at
+    // this size the longest tagline, wrapped to two lines under the name, stays inside the plate and so
+    // clear of the car below.
+    auto* plate = nameRect->AddComponent<engine::Image>();
+    plate->SetColor({Palette::Panel.r, Palette::Panel.g, Palette::Panel.b, 0.85f});
+    plate->SetCornerRadius(36.0f);
+    plate->SetRaycastTarget(false);
+    engine::Text* name = MakeLabel(nameRect, "LabelName", "NAME\n<color=#FFC21A>TAGLINE</color>", 54);
     name->SetOutline(true, Palette::Ink, 4.0f);
 
     Landscape(nameRect, {0.0f, 1.0f}, {0.0f, 1.0f}, {820, 200}, {40, -210});
@@ -178,7 +187,7 @@ GarageView* BuildGarageScreen(engine::GameObject* canvas, engine::GameObject* ga
     play->GetGameObject()->AddComponent<Vosk::UI::UIBouncingScale>();
     Landscape(play->GetGameObject(), {0.0f, 0.0f}, {0.5f, 0.5f}, {560, 200}, {495, 140});
     engine::Button* buy =
-        MakeButton(all, "BuyButton", "0<sprite=0>", Palette::Buy, {0.5f, 0.0f}, {620, 200}, {0, 140}, 90);
+        MakeButton(all, "BuyButton", "0 <sprite=0>", Palette::Buy, {0.5f, 0.0f}, {620, 200}, {0, 140}, 90);
     Landscape(buy->GetGameObject(), {0.0f, 0.0f}, {0.5f, 0.5f}, {560, 200}, {495, 140});
     AddSettingsButton(all);
 

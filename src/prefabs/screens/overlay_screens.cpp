@@ -35,10 +35,11 @@ engine::GameObject* MakePopUpPanel(engine::GameObject* parent, engine::Vector2 s
 }
 
 // A labelled switch row "<name>" with the switch under "Toggle" (track "Background", knob "Cursor").
-void MakeToggleRow(engine::GameObject* content, const char* name, const char* label, float y) {
+void MakeToggleRow(engine::GameObject* content, const char* name, const char* label, float y,
+                   int fontSize = 64) {
     engine::GameObject* row = MakeRect(content, name, {0.5f, 1.0f}, {760, 150}, {0, y});
-    engine::GameObject* text = MakeRect(row, "Label", {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {440, 150});
-    MakeLabel(text, "Text", label, 64, Palette::Text, engine::TextAnchor::MiddleLeft);
+    engine::GameObject* text = MakeRect(row, "Label", {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {480, 150});
+    MakeLabel(text, "Text", label, fontSize, Palette::Text, engine::TextAnchor::MiddleLeft);
     engine::GameObject* toggleObject =
         MakeRect(row, "Toggle", {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {250, 130});
     engine::GameObject* track = MakeStretched(toggleObject, "Background");
@@ -106,7 +107,7 @@ Vosk::UI::SettingsView* BuildSettingsScreen(engine::GameObject* canvas) {
     // The dim layer takes every press so nothing under the pop-up reacts while it is open.
     engine::GameObject* dim = MakeStretched(view, "Dim");
     dim->AddComponent<engine::Image>()->SetColor({0.0f, 0.0f, 0.0f, 0.55f});
-    engine::GameObject* popup = MakePopUpPanel(view, {900, 980}, {0, 40});
+    engine::GameObject* popup = MakePopUpPanel(view, {900, 1160}, {0, 40});
     engine::GameObject* title = MakeRect(popup, "Title", {0.5f, 1.0f}, {800, 150}, {0, -110});
     auto* titleText = title->AddComponent<engine::Text>();
     titleText->SetText("SETTINGS");
@@ -117,9 +118,11 @@ Vosk::UI::SettingsView* BuildSettingsScreen(engine::GameObject* canvas) {
     engine::GameObject* content = MakeStretched(popup, "Content", 0, 180, 0, 220);
     MakeToggleRow(content, "SoundToggle", "SOUND", -90);
     MakeToggleRow(content, "HapticsToggle", "VIBRATION", -270);
-    MakeButton(content, "SupportButton", "SUPPORT", Palette::Neutral, {0.5f, 1.0f}, {560, 130}, {0, -450},
+    // On: keys and gamepad drive the car in its own frame; off: in screen axes, as the touch stick.
+    MakeToggleRow(content, "SteeringToggle", "CAR STEERING", -450, 52);
+    MakeButton(content, "SupportButton", "SUPPORT", Palette::Neutral, {0.5f, 1.0f}, {560, 130}, {0, -630},
                52);
-    MakeButton(content, "ConsentButton", "PRIVACY", Palette::Off, {0.5f, 1.0f}, {560, 110}, {0, -600}, 44);
+    MakeButton(content, "ConsentButton", "PRIVACY", Palette::Off, {0.5f, 1.0f}, {560, 110}, {0, -780}, 44);
     MakeButton(popup, "CloseButton", "OK", Palette::Play, {0.5f, 0.0f}, {420, 150}, {0, 110});
     auto* popupComponent = popup->AddComponent<Vosk::UI::SettingsPopUp>();
     popupComponent->m_supportURL = settings.SupportURL;

@@ -118,4 +118,41 @@ TEST_F(AnimatorTest, PositionKeysAreOffsetsFromTheRestPosition) {
     EXPECT_EQ(rect->GetAnchoredPosition(), Vector2(100, 50));
 }
 
+TEST_F(AnimatorTest, HiddenPartWayAndShownAgainItStartsClean) {
+    auto* rect = m_panel->GetComponent<RectTransform>();
+    rect->SetAnchoredPosition({100, 50});
+    m_group->Alpha = 0.8f;
+    m_animator->AddClip(AnimClips::SlideIn("SlideIn", {0, -200}, 0.3f));
+    m_animator->Play("SlideIn");
+    StepFrames(3, 0.02f);
+    m_animator->Play("disappearPopUp");  // shrinking and fading out
+    StepFrames(4, 0.02f);                // 0.08 s of 0.2
+    ASSERT_TRUE(m_animator->IsPlaying("disappearPopUp"));
+    ASSERT_NE(m_panel->GetTransform()->GetLocalScale(), Vector3(1.0f));
+
+    // Shown and hidden again as a view does: each time it comes back as it was before its first clip,
+    // with nothing playing, and stays so however long it is shown.
+    for (int showing = 2; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        m_panel->SetActive(false);
+        StepFrames(2, 0.02f);
+        m_panel->SetActive(true);
+        EXPECT_FALSE(m_animator->IsPlaying());
+        EXPECT_EQ(m_animator->GetCurrentStateName(), "");
+        StepFrames(20, 0.02f);
+        EXPECT_EQ(m_panel->GetTransform()->GetLocalScale(), Vector3(1.0f));
+        EXPECT_FLOAT_EQ(m_group->Alpha, 0.8f);
+        EXPECT_EQ(rect->GetAnchoredPosition(), Vector2(100, 50));
+        m_animator->Play("disappearPopUp");
+        StepFrames(4, 0.02f);
+    }
+    // A clip played after coming back plays from its first frame.
+    m_panel->SetActive(false);
+    m_panel->SetActive(true);
+    m_animator->Play("appearPopUp");
+    EXPECT_EQ(m_panel->GetTransform()->GetLocalScale(), Vector3(0.0f));
+    StepFrames(25, 0.02f);
+    EXPECT_EQ(m_panel->GetTransform()->GetLocalScale(), Vector3(1.0f));
+}
+
 }  // namespace

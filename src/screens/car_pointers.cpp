@@ -1,6 +1,10 @@
 #include "screens/car_pointers.h"
 
+#include <algorithm>
+
 #include "core/utils/transform_utils.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
@@ -46,4 +50,63 @@ std::vector<CarPointer*> CarPointers::GetPointers() const {
         if (CarPointer* p = pointer.Get()) live.push_back(p);
     }
     return live;
+}
+
+namespace {
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
+}
+
+// The screen rectangle the login's glyphs cover: the label's rectangle narrowed to the text's width.
+engine::Rect TagRect(engine::GameObject* nick) {
+    auto* rect = nick->GetComponent<engine::RectTransform>();
+    if (!rect) return {};
+    engine::Rect r = rect->GetWorldRect();
+    auto* text = nick->GetComponent<engine::Text>();
+    const float localWidth = rect->GetSize().x;
+    if (text && localWidth > 0.0f) {
+        const float width = std::min(r.Width, text->GetPreferredWidth() * r.Width / localWidth);
+        r.X += (r.Width - width) * 0.5f;
+        r.Width = width;
+    }
+    return r;
+}
+
+}  // namespace
+
+void CarPointers::LateUpdate() {
+    SpreadNameTags(GetPointers());
+}
+
+void CarPointers::SpreadNameTags(const std::vector<CarPointer*>& pointers) {
+    struct Tag {
+        engine::GameObject* Nick;
+        engine::Rect Area;
+        float Depth;
+    };
+    std::vector<Tag> tags;
+    for (CarPointer* pointer : pointers) {
+        engine::GameObject* on = pointer->GetOnScreen();
+        engine::GameObject* nick = pointer->GetNickName();
+        if (!on || !nick || !on->ActiveSelf()) continue;
+        tags.push_back({nick, TagRect(nick), pointer->Depth()});
+    }
+    std::vector<engine::Rect> taken;
+    if (engine::Transform* parent = GetTransform()->GetParent()) {
+        for (const std::string& name : m_keepClearOf) {
+            engine::Transform* panel = parent->Find(name);
+            if (!panel || !panel->GetGameObject()->ActiveInHierarchy()) continue;
+            if (auto* rect = panel->GetGameObject()->GetComponent<engine::RectTransform>())
+                taken.push_back(rect->GetWorldRect());
+        }
+    }
+    // Nearest first: the car closest to the player keeps its name.
+    std::stable_sort(tags.begin(), tags.end(), [](const Tag& a, const Tag& b) { return a.Depth < b.Depth; });
+    for (const Tag& tag : tags) {
+        const bool clear =
+            std::none_of(taken.begin(), taken.end(), [&](const engine::Rect& r) { return Overlap(r, tag.Area); });
+        if (tag.Nick->ActiveSelf() != clear) tag.Nick->SetActive(clear);
+        if (clear) taken.push_back(tag.Area);
+    }
 }

@@ -52,7 +52,8 @@ std::unique_ptr<engine::GameObject> BuildCarPointer() {
     AddImage(dot, c_white, 17.0f);
     engine::GameObject* nick =
         Rect(on, "NickName", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}, {420, 56}, {0, 100});
-    AddLabel(nick, "", 40, TextAnchor::LowerCenter);
+    // Dark car colours on dark ground: the outline keeps the login readable on anything.
+    AddLabel(nick, "", 40, TextAnchor::LowerCenter)->SetOutline(true, c_ink, 3.0f);
     return root;
 }
 
@@ -67,6 +68,8 @@ std::unique_ptr<engine::GameObject> BuildMessageLog() {
     label->GetComponent<engine::RectTransform>()->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {-36, -8}, {0, 0});
     engine::Text* text = AddLabel(label, "", 36, TextAnchor::MiddleLeft);
     text->SetWordWrap(false);
+    // A login in a dark car colour on the dark strip would vanish: a light outline keeps it apart.
+    text->SetOutline(true, engine::Color(1.0f, 1.0f, 1.0f, 0.85f), 2.0f);
     return root;
 }
 
@@ -146,7 +149,9 @@ engine::GameObject* BuildHudWidgets(engine::World& world, engine::GameObject* vi
     RegisterHudTemplates(world);
     // Behind everything else: the pointers ride on the cars in the 3D view.
     engine::GameObject* pointers = Fill(view, "CarPointers");
-    pointers->AddComponent<CarPointers>()->m_pointerTemplate = c_carPointerTemplate;
+    auto* carPointers = pointers->AddComponent<CarPointers>();
+    carPointers->m_pointerTemplate = c_carPointerTemplate;
+    carPointers->m_keepClearOf = {"MessageLogBloc", "CarsCounterPanel", "DamageState"};
     BuildFeed(view);
     BuildCarsCounter(view);
     BuildDamageState(view);

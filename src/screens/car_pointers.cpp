@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/utils/transform_utils.h"
+#include "engine/scene/application.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/scene/game_object.h"
@@ -73,6 +75,21 @@ engine::Rect TagRect(engine::GameObject* nick) {
     return r;
 }
 
+// The screen area a HUD panel covers: its own rectangle when it draws, else those of its shown children
+// (the kill feed is an empty frame around its lines; only the lines cover anything).
+void AddDrawnArea(engine::Transform* panel, std::vector<engine::Rect>& areas) {
+    engine::GameObject* go = panel->GetGameObject();
+    if (go->GetComponent<engine::Graphic>()) {
+        if (auto* rect = go->GetComponent<engine::RectTransform>()) areas.push_back(rect->GetWorldRect());
+        return;
+    }
+    for (int i = 0; i < panel->ChildCount(); ++i) {
+        engine::GameObject* child = panel->GetChild(i)->GetGameObject();
+        if (!child->ActiveSelf()) continue;
+        if (auto* rect = child->GetComponent<engine::RectTransform>()) areas.push_back(rect->GetWorldRect());
+    }
+}
+
 }  // namespace
 
 void CarPointers::LateUpdate() {
@@ -96,16 +113,19 @@ void CarPointers::SpreadNameTags(const std::vector<CarPointer*>& pointers) {
     if (engine::Transform* parent = GetTransform()->GetParent()) {
         for (const std::string& name : m_keepClearOf) {
             engine::Transform* panel = parent->Find(name);
-            if (!panel || !panel->GetGameObject()->ActiveInHierarchy()) continue;
-            if (auto* rect = panel->GetGameObject()->GetComponent<engine::RectTransform>())
-                taken.push_back(rect->GetWorldRect());
+            if (panel && panel->GetGameObject()->ActiveInHierarchy()) AddDrawnArea(panel, taken);
         }
     }
+    const float width = static_cast<float>(engine::Screen::Width());
+    const float height = static_cast<float>(engine::Screen::Height());
     // Nearest first: the car closest to the player keeps its name.
     std::stable_sort(tags.begin(), tags.end(), [](const Tag& a, const Tag& b) { return a.Depth < b.Depth; });
     for (const Tag& tag : tags) {
-        const bool clear =
-            std::none_of(taken.begin(), taken.end(), [&](const engine::Rect& r) { return Overlap(r, tag.Area); });
+        // A label cut by the window's edge (a car near the top of a landscape view) is not shown either.
+        const engine::Rect& a = tag.Area;
+        const bool inside = a.X >= 0.0f && a.Y >= 0.0f && a.X + a.Width <= width && a.Y + a.Height <= height;
+        const bool clear = inside && std::none_of(taken.begin(), taken.end(),
+                                                  [&](const engine::Rect& r) { return Overlap(r, tag.Area); });
         if (tag.Nick->ActiveSelf() != clear) tag.Nick->SetActive(clear);
         if (clear) taken.push_back(tag.Area);
     }

@@ -196,6 +196,7 @@ TEST_F(CarPointerTest, NameTagsOfCarsBunchedTogetherDoNotPileUpNorSlideUnderTheH
     // A HUD panel in the top right corner, beside the container as in the in-game view.
     engine::GameObject* panel = m_container->GetTransform()->GetParent()->GetGameObject()->AddChild("DamageState");
     panel->AddComponent<engine::RectTransform>()->Set({1, 1}, {1, 1}, {1, 1}, {200, 300}, {0, 0});
+    panel->AddComponent<engine::Image>();
     container->m_keepClearOf = {"DamageState"};
     World().GetSystem<engine::UiSystem>().UpdateLayout();
 
@@ -226,7 +227,7 @@ TEST_F(CarPointerTest, NameTagsOfCarsBunchedTogetherDoNotPileUpNorSlideUnderTheH
     for (Car* car : {nearest, middle, farthest, corner})
         World().Destroy(car->GetGameObject());
     StepFrame();
-    const std::vector<CarPointer*> rest = {PointerFor(SpawnCar("car_rally", {-6, 0, 0})),
+    const std::vector<CarPointer*> rest = {PointerFor(SpawnCar("car_rally", {-4, 0, 0})),
                                            PointerFor(SpawnCar("car_rally", {0, -10, 6})),
                                            PointerFor(SpawnCar("car_rally", {6, 0, 12}))};
     named(rest);

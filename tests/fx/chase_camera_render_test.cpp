@@ -118,8 +118,8 @@ TEST_F(ChaseCameraRenderTest, CarStaysInSightAlongTheWallAndThroughTheOpeningsAn
                 if (carY < -60.0f) break;
                 continue;
             }
-            // Sampled six times a second while the car is still on the arena's ground levels.
-            if (frame % 10 != 0 || carY < -8.0f) continue;
+            // Sampled twelve times a second while the car is still on the arena's ground levels.
+            if (frame % 5 != 0 || carY < -8.0f) continue;
             ++sampled;
             const int pixels = VisiblePixels(Body(car));
             if (pixels >= c_seenPixels) {
@@ -132,7 +132,7 @@ TEST_F(ChaseCameraRenderTest, CarStaysInSightAlongTheWallAndThroughTheOpeningsAn
             }
         }
         EXPECT_EQ(next + 1, route.size()) << "the car should have gone round and out";
-        EXPECT_GT(sampled, 80);
+        EXPECT_GT(sampled, 160);
         EXPECT_GE(seen, sampled * 95 / 100) << seen << " of " << sampled << " sampled frames show the car";
         EXPECT_GE(lowestCamera, 0.0f) << "the camera went under the arena's floor";
         EXPECT_TRUE(fell) << "the car should have dropped through the opening";

@@ -14,15 +14,15 @@ class Transform;
 
 class CameraDeoccluder : public ComponentOf<CameraDeoccluder> {
 public:
-    unsigned ObstacleMask = 0;    // layers that hide the subject (scenery, walls, terrain)
-    float CameraRadius = 0.5f;    // clearance kept around the camera, units
-    float MinimumHeight = 1.0f;   // world height the camera never goes under
-    float FallHeight = -1e30f;    // subject below this world height: hold position
-    float SubjectHeight = 0.8f;   // top of what must be seen, above the subject's origin, units
-    float SubjectBase = 0.4f;     // bottom of what must be seen (a car's wheels), units
-    float MaxPitchUp = 70.0f;     // degrees the boom may swing up over an obstacle
-    float PitchStep = 7.5f;       // degrees per tried position
-    float MinimumDistance = 3.0f; // closest the camera is pulled in toward the subject, units
+    unsigned ObstacleMask = 0;     // layers that hide the subject (scenery, walls, terrain)
+    float CameraRadius = 0.5f;     // clearance kept around the camera, units
+    float MinimumHeight = 1.0f;    // world height the camera never goes under
+    float FallHeight = -1e30f;     // subject below this world height: hold position
+    float SubjectHeight = 0.8f;    // top of what must be seen, above the subject's origin, units
+    float SubjectBase = 0.4f;      // bottom of what must be seen (a car's wheels), units
+    float MaxPitchUp = 70.0f;      // degrees the boom may swing up over an obstacle
+    float PitchStep = 7.5f;        // degrees per tried position
+    float MinimumDistance = 3.0f;  // closest the camera is pulled in toward the subject, units
 
     // The object the camera must keep in view; empty means the virtual camera's look-at target.
     void SetSubject(Transform* subject);

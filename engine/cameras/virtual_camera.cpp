@@ -72,7 +72,8 @@ void VirtualCamera::UpdateState(float deltaTime) {
     Vector3 next =
         m_hasState ? m_position + (desired - m_position) * DampFactor(PositionDamping, deltaTime) : desired;
     // The damped pose is corrected after damping, so the camera never eases through a wall.
-    if (CameraDeoccluder* deoccluder = GetComponent<CameraDeoccluder>(); deoccluder && deoccluder->IsEnabled())
+    if (CameraDeoccluder* deoccluder = GetComponent<CameraDeoccluder>();
+        deoccluder && deoccluder->IsEnabled())
         next = deoccluder->Resolve(next, m_position, m_hasState, GetLookAt());
     m_position = next;
     Quaternion desiredRotation = GetTransform()->GetRotation();

@@ -11,10 +11,10 @@ class PlayerMarker : public engine::ComponentOf<PlayerMarker> {
 public:
     static constexpr const char* c_objectName = "PlayerMarker";
 
-    float Height = 3.4f;       // arrow tip above the car's body origin, units (times the car's scale)
-    float BobAmplitude = 0.3f; // units
-    float BobFrequency = 1.2f; // hertz
-    float TurnSpeed = 90.0f;   // degrees per second about the vertical
+    float Height = 3.4f;        // arrow tip above the car's body origin, units (times the car's scale)
+    float BobAmplitude = 0.3f;  // units
+    float BobFrequency = 1.2f;  // hertz
+    float TurnSpeed = 90.0f;    // degrees per second about the vertical
 
     // Adds the marker (its own child object with the arrow mesh) to `car`; one per car.
     static PlayerMarker* AttachTo(Car& car);

@@ -110,7 +110,8 @@ engine::Color OpponentColor(const std::vector<engine::Color>& palette, const eng
     std::vector<engine::Color> allowed;
     for (const engine::Color& c : palette) {
         const float dr = c.r - player.r, dg = c.g - player.g, db = c.b - player.b;
-        if (dr * dr + dg * dg + db * db >= c_playerColorClearance * c_playerColorClearance) allowed.push_back(c);
+        if (dr * dr + dg * dg + db * db >= c_playerColorClearance * c_playerColorClearance)
+            allowed.push_back(c);
     }
     if (allowed.empty()) {
         const engine::Color white = engine::Color::White();

@@ -124,7 +124,8 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
     world.MakeCurrent();
     // The arenas' outer scenery draws as a few combined meshes (a caller may have installed its own).
     if (!Arena::HasStaticBatcher())
-        Arena::SetStaticBatcher([](engine::GameObject& outside) { engine::StaticBatching::Combine(&outside); });
+        Arena::SetStaticBatcher(
+            [](engine::GameObject& outside) { engine::StaticBatching::Combine(&outside); });
     RegisterTemplates(world);
     GameScene scene;
     scene.Save =

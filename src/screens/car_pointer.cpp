@@ -126,9 +126,10 @@ void CarPointer::Update() {
         // car turns; the car's offset across the view (its right and up in the camera's frame) does not.
         const engine::Transform* view = camera->GetTransform();
         const Vector3 offset = car->GetPosition() - view->GetPosition();
-        pinned = PinAlong(Vector2(width * 0.5f, height * 0.5f),
-                          Vector2(engine::Math::Dot(offset, view->Right()), engine::Math::Dot(offset, view->Up())),
-                          width, height);
+        pinned =
+            PinAlong(Vector2(width * 0.5f, height * 0.5f),
+                     Vector2(engine::Math::Dot(offset, view->Right()), engine::Math::Dot(offset, view->Up())),
+                     width, height);
     }
     trsf->SetPosition(Vector3(pinned, 0.0f));
     trsf->SetRotation(engine::Math::Euler(Vector3(0.0f, 0.0f, EdgeAngle(m_center, m_right, pinned))));

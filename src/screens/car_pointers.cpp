@@ -4,12 +4,12 @@
 
 #include "core/utils/transform_utils.h"
 #include "engine/scene/application.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/cars_manager.h"
 #include "screens/car_pointer.h"
 #include "vehicles/car.h"
@@ -124,8 +124,9 @@ void CarPointers::SpreadNameTags(const std::vector<CarPointer*>& pointers) {
         // A label cut by the window's edge (a car near the top of a landscape view) is not shown either.
         const engine::Rect& a = tag.Area;
         const bool inside = a.X >= 0.0f && a.Y >= 0.0f && a.X + a.Width <= width && a.Y + a.Height <= height;
-        const bool clear = inside && std::none_of(taken.begin(), taken.end(),
-                                                  [&](const engine::Rect& r) { return Overlap(r, tag.Area); });
+        const bool clear = inside && std::none_of(taken.begin(), taken.end(), [&](const engine::Rect& r) {
+                               return Overlap(r, tag.Area);
+                           });
         if (tag.Nick->ActiveSelf() != clear) tag.Nick->SetActive(clear);
         if (clear) taken.push_back(tag.Area);
     }

@@ -65,7 +65,8 @@ Vector3 OnCircle(float radius, float degrees) {
     return Vector3(std::cos(a) * radius, 0.0f, std::sin(a) * radius);
 }
 
-TEST_F(ChaseCameraRenderTest, CarStaysInSightAlongTheWallAndThroughTheOpeningsAndTheCameraStaysAboveTheFloor) {
+TEST_F(ChaseCameraRenderTest,
+       CarStaysInSightAlongTheWallAndThroughTheOpeningsAndTheCameraStaysAboveTheFloor) {
     for (const ArenaRun& run : c_runs) {
         SCOPED_TRACE(run.Id);
         GameScene scene = OpenMatchIn(run.Id, 2, c_w, c_h);
@@ -126,8 +127,8 @@ TEST_F(ChaseCameraRenderTest, CarStaysInSightAlongTheWallAndThroughTheOpeningsAn
                 ++seen;
             } else if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR"); dir && hiddenKept < 3) {
                 Draw();
-                m_context->SavePng(std::string(dir) + "/chase_hidden_" + run.Id + "_" + std::to_string(frame) +
-                                   ".png");
+                m_context->SavePng(std::string(dir) + "/chase_hidden_" + run.Id + "_" +
+                                   std::to_string(frame) + ".png");
                 ++hiddenKept;
             }
         }

@@ -7,8 +7,8 @@
 
 #include "engine/render/static_batching.h"
 #include "game/arena.h"
-#include "prefabs/particles/combat_pool_items.h"
 #include "prefabs/arenas/arena_templates.h"
+#include "prefabs/particles/combat_pool_items.h"
 #include "support/gl_render_fixture.h"
 
 namespace {
@@ -145,7 +145,8 @@ TEST_F(ArenaRenderTest, TheSkyBlendsWithoutHardEdgedBlocks) {
         engine::GameObject* arena = m_world->Instantiate(*m_world->GetTemplate(look.Id));
         // From above the centre, looking north and up over the hills: only the dome fills the frame's top.
         const Vector3 eye(0.0f, 30.0f, 0.0f);
-        engine::Camera* camera = AddCamera(eye, eye + Vector3(0.0f, std::tan(30.0f * engine::Math::Deg2Rad), 1.0f));
+        engine::Camera* camera =
+            AddCamera(eye, eye + Vector3(0.0f, std::tan(30.0f * engine::Math::Deg2Rad), 1.0f));
         camera->ClearFlags = engine::CameraClear::Sky;
         RenderFrame();
         RenderFrame();
@@ -153,9 +154,10 @@ TEST_F(ArenaRenderTest, TheSkyBlendsWithoutHardEdgedBlocks) {
             EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/" + look.Id + "_sky.png"));
         // Rows at 18 and 26 degrees above the horizon (where the clouds are) and a column up to 55.
         auto screenAt = [&](float headingDegrees, float elevationDegrees) {
-            const float h = headingDegrees * engine::Math::Deg2Rad, e = elevationDegrees * engine::Math::Deg2Rad;
-            return camera->WorldToScreenPoint(eye + 150.0f * Vector3(std::sin(h) * std::cos(e), std::sin(e),
-                                                                     std::cos(h) * std::cos(e)));
+            const float h = headingDegrees * engine::Math::Deg2Rad,
+                        e = elevationDegrees * engine::Math::Deg2Rad;
+            return camera->WorldToScreenPoint(
+                eye + 150.0f * Vector3(std::sin(h) * std::cos(e), std::sin(e), std::cos(h) * std::cos(e)));
         };
         int largest = 0;
         auto walk = [&](Vector3 a, Vector3 b) {
@@ -164,8 +166,8 @@ TEST_F(ArenaRenderTest, TheSkyBlendsWithoutHardEdgedBlocks) {
             for (int i = 1; i <= steps; ++i) {
                 const Vector3 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
                 const auto q = Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
-                largest = std::max(largest, std::abs(q[0] - last[0]) + std::abs(q[1] - last[1]) +
-                                                std::abs(q[2] - last[2]));
+                largest = std::max(
+                    largest, std::abs(q[0] - last[0]) + std::abs(q[1] - last[1]) + std::abs(q[2] - last[2]));
                 last = q;
             }
         };
@@ -198,7 +200,7 @@ TEST_F(ArenaRenderTest, AScorchMarkCoversThePaintedMarkingsUnderIt) {
         const auto p = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
         return p[0] + p[1] + p[2];
     };
-    const int bare = brightness(Vector3(4.0f, 0.0f, -55.86f));     // the band beside the scorch
+    const int bare = brightness(Vector3(4.0f, 0.0f, -55.86f));    // the band beside the scorch
     const int covered = brightness(Vector3(0.0f, 0.0f, -56.0f));  // the band under it
     EXPECT_GT(bare, 500) << "the marking reads white";
     EXPECT_LT(covered, bare / 2) << "the marking shows through the scorch";

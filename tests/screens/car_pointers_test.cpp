@@ -194,7 +194,8 @@ TEST_F(CarPointerTest, ADyingCarHidesItsPointerInTheSameFrame) {
 TEST_F(CarPointerTest, NameTagsOfCarsBunchedTogetherDoNotPileUpNorSlideUnderTheHud) {
     auto* container = m_container->AddComponent<CarPointers>();
     // A HUD panel in the top right corner, beside the container as in the in-game view.
-    engine::GameObject* panel = m_container->GetTransform()->GetParent()->GetGameObject()->AddChild("DamageState");
+    engine::GameObject* panel =
+        m_container->GetTransform()->GetParent()->GetGameObject()->AddChild("DamageState");
     panel->AddComponent<engine::RectTransform>()->Set({1, 1}, {1, 1}, {1, 1}, {200, 300}, {0, 0});
     panel->AddComponent<engine::Image>();
     container->m_keepClearOf = {"DamageState"};

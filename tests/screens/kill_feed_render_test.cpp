@@ -25,9 +25,10 @@ TEST_F(KillFeedRenderTest, ALoginInADarkCarColourIsOutlinedOnTheDarkStrip) {
     const engine::Rect line = lines[0]->GetComponent<engine::RectTransform>()->GetWorldRect();
     // The login takes the first part of the line; scan its band for light pixels (the outline).
     int light = 0, all = 0;
-    for (int y = static_cast<int>(line.Y + line.Height * 0.25f); y < static_cast<int>(line.Y + line.Height * 0.75f);
-         ++y) {
-        for (int x = static_cast<int>(line.X + 20.0f); x < static_cast<int>(line.X + line.Width * 0.25f); ++x) {
+    for (int y = static_cast<int>(line.Y + line.Height * 0.25f);
+         y < static_cast<int>(line.Y + line.Height * 0.75f); ++y) {
+        for (int x = static_cast<int>(line.X + 20.0f); x < static_cast<int>(line.X + line.Width * 0.25f);
+             ++x) {
             const auto p = Pixel(x, y);
             ++all;
             if (p[0] + p[1] + p[2] > 500) ++light;

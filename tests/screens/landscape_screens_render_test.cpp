@@ -8,14 +8,14 @@
 
 #include "core/state_manager.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/cars_manager.h"
 #include "game/inventory_manager.h"
 #include "game/progression_manager.h"
 #include "prefabs/game_scene.h"
-#include "screens/garage_view.h"
 #include "screens/car_pointer.h"
-#include "engine/ui/text.h"
+#include "screens/garage_view.h"
 #include "support/gl_render_fixture.h"
 #include "ui/ui_manager.h"
 #include "vehicles/car.h"
@@ -62,12 +62,14 @@ protected:
         m_world->GetSystem<engine::UiSystem>().UpdateLayout();
         for (const std::string& path : paths) {
             const engine::Rect r = RectOf(path);
-            EXPECT_TRUE(r.X >= -1.0f && r.Y >= -1.0f && r.X + r.Width <= c_w + 1.0f && r.Y + r.Height <= c_h + 1.0f)
+            EXPECT_TRUE(r.X >= -1.0f && r.Y >= -1.0f && r.X + r.Width <= c_w + 1.0f &&
+                        r.Y + r.Height <= c_h + 1.0f)
                 << path << " at (" << r.X << ", " << r.Y << ") size (" << r.Width << ", " << r.Height << ")";
         }
     }
     void ExpectApart(const std::vector<std::pair<std::string, std::string>>& pairs) {
-        for (const auto& [a, b] : pairs) EXPECT_FALSE(Overlap(RectOf(a), RectOf(b))) << a << " covers " << b;
+        for (const auto& [a, b] : pairs)
+            EXPECT_FALSE(Overlap(RectOf(a), RectOf(b))) << a << " covers " << b;
     }
     // Enters a match and steps until it runs (the countdown done).
     void EnterMatch(GameScene& scene) {
@@ -81,8 +83,9 @@ protected:
 TEST_F(LandscapeScreensRenderTest, MenuGarageAndPopUpsFitTheWindow) {
     GameScene scene = OpenLandscapeGame();
     Keep("menu");
-    ExpectInside({"MenuView/SafeArea/Title", "MenuView/SafeArea/LaunchButton", "MenuView/SafeArea/GarageButton",
-                  "MenuView/SafeArea/SettingsButton", "WalletView/SafeArea/Wallet"});
+    ExpectInside({"MenuView/SafeArea/Title", "MenuView/SafeArea/LaunchButton",
+                  "MenuView/SafeArea/GarageButton", "MenuView/SafeArea/SettingsButton",
+                  "WalletView/SafeArea/Wallet"});
     ExpectApart({{"MenuView/SafeArea/Title", "MenuView/SafeArea/LaunchButton"},
                  {"MenuView/SafeArea/LaunchButton", "MenuView/SafeArea/GarageButton"},
                  {"MenuView/SafeArea/Title", "WalletView/SafeArea/Wallet"}});
@@ -91,7 +94,8 @@ TEST_F(LandscapeScreensRenderTest, MenuGarageAndPopUpsFitTheWindow) {
     Frames(150);
     Keep("garage");
     ExpectInside({"GarageView/All/LeftArrow", "GarageView/All/RightArrow", "GarageView/All/PlayButton",
-                  "GarageView/All/ColorsAndStats", "GarageView/All/CarName", "GarageView/All/SettingsButton"});
+                  "GarageView/All/ColorsAndStats", "GarageView/All/CarName",
+                  "GarageView/All/SettingsButton"});
     ExpectApart({{"GarageView/All/PlayButton", "GarageView/All/ColorsAndStats"},
                  {"GarageView/All/CarName", "WalletView/SafeArea/Wallet"}});
 
@@ -124,7 +128,8 @@ TEST_F(LandscapeScreensRenderTest, CountdownAndMatchHudFitTheWindow) {
     for (int i = 0; i < 1200; ++i) {
         RenderFrame();
         engine::GameObject* label = m_world->Find("UICanvas/InGameView/CountDown/Text");
-        if (label && label->ActiveInHierarchy() && label->GetComponent<engine::Text>()->GetText() == "2") break;
+        if (label && label->ActiveInHierarchy() && label->GetComponent<engine::Text>()->GetText() == "2")
+            break;
     }
     Frames(10);  // popped in
     Render().SetDrawing(true);
@@ -177,7 +182,8 @@ TEST_F(LandscapeScreensRenderTest, ResultsOfAWonAndALostRoundFitTheWindow) {
                      {"SuccessView/AllInfos/Data/Position", "WalletView/SafeArea/Wallet"}});
         if (win) {
             ExpectInside({"SuccessView/Cup"});
-            ExpectApart({{"SuccessView/AllInfos", "SuccessView/Cup"}, {"SuccessView/Cup", "SuccessView/NextButton"}});
+            ExpectApart(
+                {{"SuccessView/AllInfos", "SuccessView/Cup"}, {"SuccessView/Cup", "SuccessView/NextButton"}});
         }
         m_world.reset();
     }

@@ -49,7 +49,8 @@ float CloudNoise(float headingDegrees, float elevationDegrees, size_t seed) {
     const float fu = SmoothStep(0.0f, 1.0f, u - u0), fw = SmoothStep(0.0f, 1.0f, w - w0);
     auto at = [&](int i, int j) {
         const int wrapped = ((i % cellsAround) + cellsAround) % cellsAround;
-        return ArenaBuilder::Hash01(static_cast<uint32_t>(wrapped * 73 + j * 977 + static_cast<int>(seed) * 131));
+        return ArenaBuilder::Hash01(
+            static_cast<uint32_t>(wrapped * 73 + j * 977 + static_cast<int>(seed) * 131));
     };
     const float low = Math::Lerp(at(u0, w0), at(u0 + 1, w0), fu);
     const float high = Math::Lerp(at(u0, w0 + 1), at(u0 + 1, w0 + 1), fu);
@@ -562,7 +563,8 @@ void ArenaBuilder::Stand(float headingDegrees, float distance, float groundY, fl
     b.ResetTransform();
     GameObject* node = AddVisual(m_outside, "Stand" + std::to_string(m_outsideCount++), b.Build());
     const float top = rise * steps + 3.25f;
-    Blocker(node, at + q * Vector3(0.0f, top * 0.5f, back * 0.5f), Vector3(width + 1.0f, top, back + 1.4f), q);
+    Blocker(node, at + q * Vector3(0.0f, top * 0.5f, back * 0.5f), Vector3(width + 1.0f, top, back + 1.4f),
+            q);
 }
 
 void ArenaBuilder::TyreStack(const Vector3& base, int tyres, const Color& color) {

@@ -41,7 +41,8 @@ protected:
     Vector3 CameraAt() { return m_camera->GetTransform()->GetPosition(); }
     // Nothing between the subject's aim point and the camera.
     bool Sees() {
-        const Vector3 from = m_subject->GetTransform()->GetPosition() + Vector3(0.0f, m_sight->SubjectHeight, 0.0f);
+        const Vector3 from =
+            m_subject->GetTransform()->GetPosition() + Vector3(0.0f, m_sight->SubjectHeight, 0.0f);
         const Vector3 to = CameraAt() - from;
         engine::RaycastHit hit;
         return !engine::Physics::Raycast(from, engine::Math::Normalized(to), engine::Math::Magnitude(to),

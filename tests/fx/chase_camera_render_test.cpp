@@ -109,6 +109,9 @@ TEST_F(ChaseCameraRenderTest,
             if (next + 1 < route.size() && (gap < 12.0f || (behind && gap < 24.0f))) ++next;
             DriveToward(car, route[next]);
             m_world->Step(1.0f / 60.0f);
+            // The chase camera drives the view only while the round runs (the parked opponent keeps it
+            // going); a round that ended here would measure the results camera instead.
+            ASSERT_EQ(scene.States->CurrentState(), "game") << "the round ended at frame " << frame;
             const Vector3 cam = camera->GetTransform()->GetPosition();
             lowestCamera = std::min(lowestCamera, cam.y);
             const float carY = car->GetPosition().y;

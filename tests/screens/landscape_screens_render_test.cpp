@@ -1,7 +1,8 @@
 // Every screen on a landscape window (960x540), drawn through the GL backend: the menu, the garage (a car
 // owned and one not), the settings and message pop-ups, the countdown, a match under way and the results
-// of a won and a lost round. On each, the screen's controls and panels stay inside the window and the
-// ones that must not cover each other do not. Set DERBY_SCREENSHOT_DIR to keep the frames ("*_landscape").
+// of a won and a lost round. On each, the screen's controls and panels stay inside the window, the ones
+// that must not cover each other do not, and the HUD's corner panels are not oversized. Set
+// DERBY_SCREENSHOT_DIR to keep the frames ("*_landscape").
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -138,6 +139,10 @@ TEST_F(LandscapeScreensRenderTest, CountdownAndMatchHudFitTheWindow) {
     const std::vector<std::string> hud = {"InGameView/CarsCounterPanel", "InGameView/DamageState",
                                           "InGameView/VirtualStick"};
     ExpectInside(hud);
+    // The corner panels keep about the share of the height they have on a portrait phone (a sixth),
+    // instead of a quarter or more of a short landscape window.
+    EXPECT_LE(RectOf("InGameView/DamageState").Height, c_h * 0.22f);
+    EXPECT_LE(RectOf("InGameView/CarsCounterPanel").Height, c_h * 0.1f);
     ExpectApart({{"InGameView/CarsCounterPanel", "InGameView/DamageState"},
                  {"InGameView/MessageLogBloc", "InGameView/DamageState"},
                  {"InGameView/VirtualStick", "InGameView/DamageState"}});

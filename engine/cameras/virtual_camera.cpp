@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/cameras/camera_deoccluder.h"
 #include "engine/cameras/camera_system.h"
 #include "engine/scene/world.h"
 
@@ -68,8 +69,13 @@ Vector3 VirtualCamera::DesiredPosition() const {
 
 void VirtualCamera::UpdateState(float deltaTime) {
     const Vector3 desired = DesiredPosition();
-    m_position =
+    Vector3 next =
         m_hasState ? m_position + (desired - m_position) * DampFactor(PositionDamping, deltaTime) : desired;
+    // The damped pose is corrected after damping, so the camera never eases through a wall.
+    if (CameraDeoccluder* deoccluder = GetComponent<CameraDeoccluder>();
+        deoccluder && deoccluder->IsEnabled())
+        next = deoccluder->Resolve(next, m_position, m_hasState, GetLookAt());
+    m_position = next;
     Quaternion desiredRotation = GetTransform()->GetRotation();
     if (Transform* lookAt = GetLookAt()) {
         Vector3 direction = lookAt->GetPosition() + LookAtOffset - m_position;

@@ -18,9 +18,11 @@ int SkidMarks::AddSkidMark(const Vector3& position, const Vector3& normal, float
     int previous = -1;
     if (lastIndex >= 0 && lastIndex < capacity && m_segments[static_cast<size_t>(lastIndex)].Serial != 0)
         previous = lastIndex;
-    if (previous >= 0 &&
-        Math::Distance(m_segments[static_cast<size_t>(previous)].Position, lifted) < MinDistance)
-        return lastIndex;
+    if (previous >= 0) {
+        const float gap = Math::Distance(m_segments[static_cast<size_t>(previous)].Position, lifted);
+        if (gap < MinDistance) return lastIndex;
+        if (gap > MaxJoinDistance) previous = -1;
+    }
 
     const int index = m_next;
     m_next = (m_next + 1) % capacity;

@@ -27,12 +27,17 @@ public:
     float MarkWidth = 0.3f;
     float GroundOffset = 0.02f;  // lifted along the normal to avoid fighting with the ground
     float MinDistance = 0.25f;   // a continuation closer than this to its previous segment is skipped
+    // A continuation farther than this from its previous segment starts a new strip instead: a wheel that
+    // stopped marking for a while must not draw a straight bar across the gap. At 40 units/s and the
+    // longest frame (0.1 s) a wheel moves 4 units, so a strip laid every frame is never cut.
+    float MaxJoinDistance = 4.5f;
     Color MarkColor{0.05f, 0.05f, 0.05f, 1.0f};  // alpha scaled by each segment's opacity
     std::shared_ptr<Material> RenderMaterial;
 
     // Lays a segment at `position` (world) on a surface with `normal`, opacity 0..1, continuing the
-    // strip whose last segment is `lastIndex` (-1: a new strip). Returns the new segment's index
-    // (or lastIndex when the point is too close to it to lay one).
+    // strip whose last segment is `lastIndex` (-1: a new strip; one farther than MaxJoinDistance starts a
+    // new strip too). Returns the new segment's index (or lastIndex when the point is too close to it to
+    // lay one).
     int AddSkidMark(const Vector3& position, const Vector3& normal, float opacity, int lastIndex);
     void Clear();
 

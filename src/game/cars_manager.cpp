@@ -1,15 +1,19 @@
 #include "game/cars_manager.h"
 
+#include "fx/player_marker.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "core/utils/list_utils.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/render/skid_marks.h"
 #include "engine/scene/log.h"
 #include "engine/scene/time.h"
+#include "fx/player_marker.h"
 #include "game/car_stats.h"
 #include "game/inventory_manager.h"
 #include "game/level_manager.h"
@@ -97,6 +101,36 @@ const engine::Color& PaletteColor(const CarStats& item, int index) {
     return colors[index];
 }
 
+// Colours closer than this (RGB distance, channels 0..1) to the player's read as the same car.
+constexpr float c_playerColorClearance = 0.3f;
+
+// A palette colour for an opponent, drawn among those that do not look like the player's car; white when
+// the palette has none to offer.
+engine::Color OpponentColor(const std::vector<engine::Color>& palette, const engine::Color& player) {
+    std::vector<engine::Color> allowed;
+    for (const engine::Color& c : palette) {
+        const float dr = c.r - player.r, dg = c.g - player.g, db = c.b - player.b;
+        if (dr * dr + dg * dg + db * db >= c_playerColorClearance * c_playerColorClearance)
+            allowed.push_back(c);
+    }
+    if (allowed.empty()) {
+        const engine::Color white = engine::Color::White();
+        const float dr = 1.0f - player.r, dg = 1.0f - player.g, db = 1.0f - player.b;
+        return dr * dr + dg * dg + db * db >= c_playerColorClearance * c_playerColorClearance
+                   ? white
+                   : engine::Color(0.15f, 0.15f, 0.15f);
+    }
+    return Vosk::Core::ListUtils::Random(allowed);
+}
+
+// The player's own name in the kill feed: the saved nickname once one is set, "YOU" while the store holds
+// none or its stock "Player" (which it writes on first start).
+std::string PlayerLogin() {
+    Vosk::Core::SaveManager* save = Vosk::Core::SaveManager::Instance();
+    const std::string name = save ? save->GetPlayerName() : std::string();
+    return name.empty() || name == "Player" ? "YOU" : name;
+}
+
 }  // namespace
 
 void CarsManager::BuildCars() {
@@ -130,7 +164,8 @@ void CarsManager::BuildCars() {
     m_playerCar->GetGameObject()->AddComponent<Player>();
     m_playerCar->SetColor(PaletteColor(*playerItem, progression->GetCarColor()));
     m_playerCar->SetPlayer(true);
-    if (Pilot* pilot = m_playerCar->GetPilot()) pilot->SetLogin("Player");
+    PlayerMarker::AttachTo(*m_playerCar);
+    if (Pilot* pilot = m_playerCar->GetPilot()) pilot->SetLogin(PlayerLogin());
     SetCarStats(m_playerCar, progression->GetSpeed() + level->SpeedBonus,
                 progression->GetSteer() + level->SteerBonus,
                 progression->GetStrength() + level->StrengthBonus);
@@ -162,7 +197,7 @@ void CarsManager::BuildCars() {
         if (i > 0) {
             const auto& colors =
                 item->ColorPalette ? item->ColorPalette->Colors : std::vector<engine::Color>{};
-            car->SetColor(colors.empty() ? engine::Color::White() : Vosk::Core::ListUtils::Random(colors));
+            car->SetColor(OpponentColor(colors, m_playerCar->Color()));
             car->GetGameObject()->AddComponent<IAPilot>();
             if (Pilot* pilot = car->GetPilot()) pilot->SetLogin(PilotNames::GetNickName());
             int speed = item->BaseSpeed, steer = item->BaseSteer, strength = item->BaseStrength;

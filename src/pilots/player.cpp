@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/cameras/camera_deoccluder.h"
 #include "engine/cameras/virtual_camera.h"
 #include "engine/input/input_state.h"
 #include "engine/scene/game_object.h"
@@ -80,5 +81,11 @@ void Player::SetupCameras() {
     if (engine::VirtualCamera* intro = cameras->GetVirtualCamera("IntroCamera")) {
         intro->SetFollow(GetTransform());
         intro->SetLookAt(GetTransform());
+    }
+    // The look dummy leads the car by its speed; what must stay in sight is the car itself.
+    for (const char* name : {"GameCamera", "IntroCamera"}) {
+        engine::VirtualCamera* vcam = cameras->GetVirtualCamera(name);
+        if (auto* sight = vcam ? vcam->GetComponent<engine::CameraDeoccluder>() : nullptr)
+            sight->SetSubject(m_car && m_car->GetCarModel() ? m_car->GetCarModel() : GetTransform());
     }
 }

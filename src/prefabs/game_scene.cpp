@@ -5,14 +5,18 @@
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/cameras/camera_brain.h"
+#include "engine/cameras/camera_deoccluder.h"
 #include "engine/cameras/virtual_camera.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/skid_marks.h"
+#include "engine/render/static_batching.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/world.h"
 #include "fx/camera_manager.h"
 #include "fx/haptic_manager.h"
 #include "fx/sound_manager.h"
+#include "game/arena.h"
 #include "game/cars_manager.h"
 #include "game/game_manager.h"
 #include "game/inventory_manager.h"
@@ -27,6 +31,7 @@
 #include "prefabs/particles/combat_scene.h"
 #include "prefabs/screens/screens.h"
 #include "prefabs/test_arena.h"
+#include "scenery/orbit_camera.h"
 
 namespace {
 
@@ -78,6 +83,7 @@ Vosk::FX::CameraManager* BuildCameras(engine::World& world) {
     engine::GameObject* centre = root->AddChild("ArenaCentre");
     menu->SetFollow(centre->GetTransform());
     menu->SetLookAt(centre->GetTransform());
+    menu->GetGameObject()->AddComponent<OrbitCamera>()->speed = 3.0f;
     auto* garage = addCamera("GarageCamera", {0, 3.5f, -9}, {0, 1, 0});
     // Match cameras: the player's pilot points them at its car when the match opens.
     auto* intro = addCamera("IntroCamera", {0, 8, -18}, {0, 0, 0});
@@ -88,6 +94,14 @@ Vosk::FX::CameraManager* BuildCameras(engine::World& world) {
     game->PositionDamping = 0.35f;
     game->AimDamping = 0.12f;
     game->GetGameObject()->AddComponent<engine::CameraNoise>();
+    // Both match cameras keep the car in sight: over or in front of anything that would hide it, above
+    // the arenas' floor (top at 0), and holding at the edge once the car drops below the lowest terrace.
+    for (engine::VirtualCamera* chase : {intro, game}) {
+        auto* sight = chase->GetGameObject()->AddComponent<engine::CameraDeoccluder>();
+        sight->ObstacleMask = engine::LayerMask::GetMask({"Ground", "Wall", "Props", "Scenery"});
+        sight->MinimumHeight = 1.5f;
+        sight->FallHeight = -9.0f;
+    }
     auto* results = addCamera("ResultsCamera", {30, 25, -60}, {0, 0, 0});
 
     return AddManager<Vosk::FX::CameraManager>(world, "CameraManager", [&](Vosk::FX::CameraManager& manager) {
@@ -108,6 +122,10 @@ void BuildLight(engine::World& world) {
 
 GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings) {
     world.MakeCurrent();
+    // The arenas' outer scenery draws as a few combined meshes (a caller may have installed its own).
+    if (!Arena::HasStaticBatcher())
+        Arena::SetStaticBatcher(
+            [](engine::GameObject& outside) { engine::StaticBatching::Combine(&outside); });
     RegisterTemplates(world);
     GameScene scene;
     scene.Save =

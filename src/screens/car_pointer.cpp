@@ -1,5 +1,6 @@
 #include "screens/car_pointer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/camera.h"
@@ -41,6 +42,7 @@ void CarPointer::Init(Car* target) {
     Paint(m_offScreen, color);
     Paint(m_onScreen, color);
     engine::GameObject* nick = m_onScreen ? Child(m_onScreen->GetTransform(), "NickName") : nullptr;
+    m_nickName = nick;
     if (auto* label = nick ? nick->GetComponent<engine::Text>() : nullptr) {
         Pilot* pilot = target ? target->GetPilot() : nullptr;
         label->SetText(pilot ? pilot->Login() : std::string());
@@ -79,6 +81,17 @@ float CarPointer::EdgeAngle(const Vector2& center, const Vector2& right, const V
     return position.y > center.y ? angle : -angle;
 }
 
+Vector2 CarPointer::PinAlong(const Vector2& center, const Vector2& direction, float width, float height) {
+    Vector2 d = direction;
+    if (std::abs(d.x) < 1e-6f && std::abs(d.y) < 1e-6f) d = Vector2(0.0f, -1.0f);
+    // The smaller of the two scales reaches an edge first.
+    const float sx = std::abs(d.x) > 1e-6f ? (width * 0.5f) / std::abs(d.x) : 1e30f;
+    const float sy = std::abs(d.y) > 1e-6f ? (height * 0.5f) / std::abs(d.y) : 1e30f;
+    const float scale = std::min(sx, sy);
+    return Vector2(engine::Math::Clamp(center.x + d.x * scale, 0.0f, width),
+                   engine::Math::Clamp(center.y + d.y * scale, 0.0f, height));
+}
+
 void CarPointer::Update() {
     Car* car = m_car.Get();
     if (!car || !car->Alive()) {
@@ -92,6 +105,7 @@ void CarPointer::Update() {
         if (!camera) return;
     }
     const Vector3 screen = camera->WorldToScreenPoint(car->GetPosition());
+    m_depth = screen.z;
     const float width = static_cast<float>(engine::Screen::Width());
     const float height = static_cast<float>(engine::Screen::Height());
     engine::Transform* trsf = GetTransform();
@@ -106,8 +120,17 @@ void CarPointer::Update() {
     }
     if (m_onScreen) m_onScreen->SetActive(false);
     if (m_offScreen) m_offScreen->SetActive(true);
-    const Vector2 pinned(engine::Math::Clamp(screen.x, 0.0f, width),
-                         engine::Math::Clamp(screen.y, 0.0f, height));
+    Vector2 pinned(engine::Math::Clamp(screen.x, 0.0f, width), engine::Math::Clamp(screen.y, 0.0f, height));
+    if (screen.z < 0.0f) {
+        // Behind the camera the projection mirrors through the centre and jumps across the screen as the
+        // car turns; the car's offset across the view (its right and up in the camera's frame) does not.
+        const engine::Transform* view = camera->GetTransform();
+        const Vector3 offset = car->GetPosition() - view->GetPosition();
+        pinned =
+            PinAlong(Vector2(width * 0.5f, height * 0.5f),
+                     Vector2(engine::Math::Dot(offset, view->Right()), engine::Math::Dot(offset, view->Up())),
+                     width, height);
+    }
     trsf->SetPosition(Vector3(pinned, 0.0f));
     trsf->SetRotation(engine::Math::Euler(Vector3(0.0f, 0.0f, EdgeAngle(m_center, m_right, pinned))));
 }

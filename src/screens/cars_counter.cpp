@@ -2,6 +2,7 @@
 
 #include "engine/ui/text.h"
 #include "game/cars_manager.h"
+#include "vehicles/car.h"
 
 void CarsCounter::Awake() {
     m_label = GetComponent<engine::Text>();
@@ -17,5 +18,11 @@ void CarsCounter::Update() {
     if (!m_manager) m_manager.Reset(CarsManager::Instance());
     CarsManager* manager = m_manager.Get();
     if (!m_label || !manager) return;
+    // Once the player's car is wrecked "1/8" would read as being the last one standing.
+    Car* player = manager->GetPlayerCar();
+    if (player && !player->Alive()) {
+        m_label->SetText(c_outText);
+        return;
+    }
     m_label->SetText(Format(manager->CarsAlive(), manager->CarsTotal()));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The HUD's alive counter: "alive/total" from the cars manager, refreshed every frame.
+// The HUD's alive counter: "alive/total" from the cars manager, refreshed every frame; "OUT" once the
+// player's own car is wrecked.
 #include <string>
 
 #include "engine/scene/component.h"
@@ -14,6 +15,8 @@ class CarsCounter : public engine::ComponentOf<CarsCounter> {
 public:
     void Awake() override;
     void Update() override;
+
+    static constexpr const char* c_outText = "OUT";
 
     // "7/12" for seven alive of twelve.
     static std::string Format(int alive, int total);

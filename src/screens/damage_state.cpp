@@ -20,7 +20,8 @@ void DamageState::Init(CarDamages* damages) {
 engine::Color DamageState::ZoneColor(float condition) const {
     if (condition >= 0.65f) return m_green;
     if (condition >= 0.25f) return m_orange;
-    if (condition >= 0.0f) return m_red;
+    // A zone's condition stops at 0, so "below 0" never comes: a zone with nothing left is broken, black.
+    if (condition > 0.0f) return m_red;
     return engine::Color(0.0f, 0.0f, 0.0f, 1.0f);
 }
 

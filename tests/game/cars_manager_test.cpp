@@ -28,7 +28,7 @@ TEST_F(MatchTest, FourCarsStandAtQuarterTurnsOfTheSpawnCircle) {
     }
     EXPECT_TRUE(cars[0]->IsPlayer());
     EXPECT_NE(cars[0]->GetGameObject()->GetComponent<Player>(), nullptr);
-    EXPECT_EQ(cars[0]->GetPilot()->Login(), "Player");
+    EXPECT_EQ(cars[0]->GetPilot()->Login(), "YOU") << "no nickname saved yet";
     for (size_t i = 1; i < 4; ++i) {
         EXPECT_FALSE(cars[i]->IsPlayer());
         EXPECT_NE(cars[i]->GetGameObject()->GetComponent<IAPilot>(), nullptr);

@@ -8,6 +8,7 @@
 #include "engine/render/static_batching.h"
 #include "game/arena.h"
 #include "prefabs/arenas/arena_templates.h"
+#include "prefabs/particles/combat_pool_items.h"
 #include "support/gl_render_fixture.h"
 
 namespace {
@@ -135,6 +136,79 @@ TEST_F(ArenaRenderTest, WallsStandOutFromTheFloorInFrontOfThem) {
         m_world->DestroyImmediate(camera->GetGameObject());
         m_world->DestroyImmediate(arena);
     }
+}
+
+TEST_F(ArenaRenderTest, TheSkyBlendsWithoutHardEdgedBlocks) {
+    RegisterArenaTemplates(*m_world);
+    AddLight(engine::Math::Normalized(Vector3(0.4f, -1.0f, 0.6f)), false);
+    for (const Look& look : c_looks) {
+        engine::GameObject* arena = m_world->Instantiate(*m_world->GetTemplate(look.Id));
+        // From above the centre, looking north and up over the hills: only the dome fills the frame's top.
+        const Vector3 eye(0.0f, 30.0f, 0.0f);
+        engine::Camera* camera =
+            AddCamera(eye, eye + Vector3(0.0f, std::tan(30.0f * engine::Math::Deg2Rad), 1.0f));
+        camera->ClearFlags = engine::CameraClear::Sky;
+        RenderFrame();
+        RenderFrame();
+        if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/" + look.Id + "_sky.png"));
+        }
+        // Rows at 18 and 26 degrees above the horizon (where the clouds are) and a column up to 55.
+        auto screenAt = [&](float headingDegrees, float elevationDegrees) {
+            const float h = headingDegrees * engine::Math::Deg2Rad,
+                        e = elevationDegrees * engine::Math::Deg2Rad;
+            return camera->WorldToScreenPoint(
+                eye + 150.0f * Vector3(std::sin(h) * std::cos(e), std::sin(e), std::cos(h) * std::cos(e)));
+        };
+        int largest = 0;
+        auto walk = [&](Vector3 a, Vector3 b) {
+            const int steps = static_cast<int>(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)));
+            std::array<int, 4> last = Pixel(static_cast<int>(a.x), static_cast<int>(a.y));
+            for (int i = 1; i <= steps; ++i) {
+                const Vector3 p = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
+                const auto q = Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+                largest = std::max(
+                    largest, std::abs(q[0] - last[0]) + std::abs(q[1] - last[1]) + std::abs(q[2] - last[2]));
+                last = q;
+            }
+        };
+        walk(screenAt(-40.0f, 18.0f), screenAt(40.0f, 18.0f));
+        walk(screenAt(-40.0f, 26.0f), screenAt(40.0f, 26.0f));
+        walk(screenAt(5.0f, 12.0f), screenAt(5.0f, 55.0f));
+        EXPECT_LE(largest, 9) << look.Id << ": a step of " << largest << " between neighbouring sky pixels";
+        m_world->DestroyImmediate(camera->GetGameObject());
+        m_world->DestroyImmediate(arena);
+    }
+}
+
+TEST_F(ArenaRenderTest, AScorchMarkCoversThePaintedMarkingsUnderIt) {
+    RegisterArenaTemplates(*m_world);
+    BuildCombatPoolItems(*m_world);
+    AddLight(engine::Math::Normalized(Vector3(0.0f, -1.0f, 0.2f)), false);
+    engine::GameObject* arena = m_world->Instantiate(*m_world->GetTemplate("arena_bowl"));
+    // The bowl's spawn ring (a white band 1 m wide at radius 56) runs through (0, 0, -56).
+    engine::GameObject* scorch = m_world->Instantiate(*m_world->GetTemplate("pool_explosion_projector"));
+    scorch->SetActive(true);
+    scorch->GetTransform()->SetPosition(Vector3(0.0f, 1.0f, -56.0f));
+    scorch->GetTransform()->SetRotation(engine::Math::Euler(90.0f, 0.0f, 0.0f));
+    engine::Camera* camera = AddCamera(Vector3(0.0f, 9.0f, -58.0f), Vector3(0.0f, 0.0f, -56.0f));
+    RenderFrame();
+    RenderFrame();
+    if (const char* dir = std::getenv("DERBY_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(m_context->SavePng(std::string(dir) + "/scorch_over_marking.png"));
+    }
+    auto brightness = [&](const Vector3& world) {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        const auto p = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+        return p[0] + p[1] + p[2];
+    };
+    const int bare = brightness(Vector3(4.0f, 0.0f, -55.86f));    // the band beside the scorch
+    const int covered = brightness(Vector3(0.0f, 0.0f, -56.0f));  // the band under it
+    EXPECT_GT(bare, 500) << "the marking reads white";
+    EXPECT_LT(covered, bare / 2) << "the marking shows through the scorch";
+    m_world->DestroyImmediate(camera->GetGameObject());
+    m_world->DestroyImmediate(scorch);
+    m_world->DestroyImmediate(arena);
 }
 
 }  // namespace

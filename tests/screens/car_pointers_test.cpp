@@ -128,18 +128,56 @@ TEST_F(CarPointerTest, OnScreenRidesTheCarOffScreenPinsToTheEdge) {
     }
 }
 
-TEST_F(CarPointerTest, ACarBehindTheCameraIsPinnedNotShownOnIt) {
-    Car* car = SpawnCar("car_rally", {30, 0, -60});
-    CarPointer* pointer = PointerFor(car);
-    StepFrame();
-    EXPECT_LT(m_camera->WorldToScreenPoint(car->GetPosition()).z, 0.0f);
-    EXPECT_FALSE(pointer->GetOnScreen()->ActiveSelf());
-    EXPECT_TRUE(pointer->GetOffScreen()->ActiveSelf());
-    const Vector3 placed = pointer->GetTransform()->GetPosition();
-    EXPECT_GE(placed.x, 0.0f);
-    EXPECT_LE(placed.x, 540.0f);
-    EXPECT_GE(placed.y, 0.0f);
-    EXPECT_LE(placed.y, 960.0f);
+TEST_F(CarPointerTest, ACarBehindTheCameraIsPointedAtOnTheEdgeOnItsSide) {
+    // The camera at (0, 0, -20) looks along +z: these cars are all behind it.
+    struct Case {
+        const char* name;
+        Vector3 carPosition;
+        Vector2 expectedPixel;
+        float angle;
+    } cases[] = {
+        {"behind, to the right", {30, 0, -60}, {540, 480}, 0.0f},
+        {"behind, to the left", {-30, 0, -60}, {0, 480}, 180.0f},
+        {"behind, below", {0, -30, -60}, {270, 0}, -90.0f},
+        {"behind, above", {0, 30, -60}, {270, 960}, 90.0f},
+        {"straight behind", {0, 0, -60}, {270, 0}, -90.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Car* car = SpawnCar("car_rally", c.carPosition);
+        CarPointer* pointer = PointerFor(car);
+        StepFrame();
+        ASSERT_LT(m_camera->WorldToScreenPoint(car->GetPosition()).z, 0.0f);
+        EXPECT_FALSE(pointer->GetOnScreen()->ActiveSelf());
+        EXPECT_TRUE(pointer->GetOffScreen()->ActiveSelf());
+        const Vector3 placed = pointer->GetTransform()->GetPosition();
+        EXPECT_NEAR(placed.x, c.expectedPixel.x, 1.0f);
+        EXPECT_NEAR(placed.y, c.expectedPixel.y, 1.0f);
+        const Vector3 turned = pointer->GetTransform()->GetRotation() * Vector3(1, 0, 0);
+        const float angle = std::atan2(turned.y, turned.x) * engine::Math::Rad2Deg;
+        EXPECT_NEAR(std::abs(angle) > 179.0f ? 180.0f : angle, c.angle, 0.5f);
+        World().Destroy(pointer->GetGameObject());
+        World().Destroy(car->GetGameObject());
+        StepFrame();
+    }
+}
+
+TEST_F(CarPointerTest, ACarCrossingBehindTheCameraMovesItsArrowSteadilyAlongTheBottom) {
+    // A car passing from left to right behind the camera and below its eye line: the arrow slides along
+    // the bottom edge from left to right, never flipping to the top.
+    float lastX = -1.0f;
+    for (float x = -40.0f; x <= 40.0f; x += 8.0f) {
+        Car* car = SpawnCar("car_rally", {x, -10, -60});
+        CarPointer* pointer = PointerFor(car);
+        StepFrame();
+        const Vector3 placed = pointer->GetTransform()->GetPosition();
+        EXPECT_LT(placed.y, 480.0f) << x;
+        EXPECT_GE(placed.x, lastX) << x;
+        lastX = placed.x;
+        World().Destroy(pointer->GetGameObject());
+        World().Destroy(car->GetGameObject());
+        StepFrame();
+    }
 }
 
 TEST_F(CarPointerTest, ADyingCarHidesItsPointerInTheSameFrame) {
@@ -151,6 +189,53 @@ TEST_F(CarPointerTest, ADyingCarHidesItsPointerInTheSameFrame) {
     StepFrame();
     EXPECT_FALSE(pointer->GetOnScreen()->ActiveSelf());
     EXPECT_FALSE(pointer->GetOffScreen()->ActiveSelf());
+}
+
+TEST_F(CarPointerTest, NameTagsOfCarsBunchedTogetherDoNotPileUpNorSlideUnderTheHud) {
+    auto* container = m_container->AddComponent<CarPointers>();
+    // A HUD panel in the top right corner, beside the container as in the in-game view.
+    engine::GameObject* panel =
+        m_container->GetTransform()->GetParent()->GetGameObject()->AddChild("DamageState");
+    panel->AddComponent<engine::RectTransform>()->Set({1, 1}, {1, 1}, {1, 1}, {200, 300}, {0, 0});
+    panel->AddComponent<engine::Image>();
+    container->m_keepClearOf = {"DamageState"};
+    World().GetSystem<engine::UiSystem>().UpdateLayout();
+
+    // Three cars one behind the other ahead of the camera, and one whose tag rises into the panel.
+    Car* nearest = SpawnCar("car_rally", {0, 0, 0});
+    Car* middle = SpawnCar("car_rally", {0.4f, 0, 6});
+    Car* farthest = SpawnCar("car_rally", {-0.4f, 0, 12});
+    Car* corner = SpawnCar("car_rally", {6.9f, 12.0f, 10});
+    std::vector<CarPointer*> pointers = {PointerFor(farthest), PointerFor(corner), PointerFor(middle),
+                                         PointerFor(nearest)};
+    auto named = [](const std::vector<CarPointer*>& list) {
+        for (CarPointer* p : list)
+            p->GetNickName()->GetComponent<engine::Text>()->SetText("Rusty");
+    };
+    named(pointers);
+    StepFrame();
+    for (CarPointer* p : pointers)
+        ASSERT_TRUE(p->GetOnScreen()->ActiveSelf());
+    container->SpreadNameTags(pointers);
+    EXPECT_TRUE(pointers[3]->GetNickName()->ActiveSelf()) << "the nearest car keeps its name";
+    EXPECT_FALSE(pointers[2]->GetNickName()->ActiveSelf()) << "hidden behind the nearer name";
+    EXPECT_FALSE(pointers[0]->GetNickName()->ActiveSelf());
+    EXPECT_FALSE(pointers[1]->GetNickName()->ActiveSelf()) << "would sit under the damage panel";
+
+    // Spread apart, every name shows.
+    for (CarPointer* p : pointers)
+        World().Destroy(p->GetGameObject());
+    for (Car* car : {nearest, middle, farthest, corner})
+        World().Destroy(car->GetGameObject());
+    StepFrame();
+    const std::vector<CarPointer*> rest = {PointerFor(SpawnCar("car_rally", {-4, 0, 0})),
+                                           PointerFor(SpawnCar("car_rally", {0, -10, 6})),
+                                           PointerFor(SpawnCar("car_rally", {6, 0, 12}))};
+    named(rest);
+    StepFrame();
+    container->SpreadNameTags(rest);
+    for (CarPointer* p : rest)
+        EXPECT_TRUE(p->GetNickName()->ActiveSelf());
 }
 
 class CarPointersMatchTest : public derby::test::MatchTest {};

@@ -13,6 +13,7 @@
 #include "fx/sound_manager.h"
 #include "input/virtual_stick.h"
 #include "pilots/pilot.h"
+#include "screens/cars_counter.h"
 #include "screens/count_down.h"
 #include "screens/damage_state.h"
 #include "screens/in_game_view.h"
@@ -229,8 +230,8 @@ TEST(DamageStateColour, ZoneConditionThresholds) {
         float condition;
         engine::Color expected;
     } cases[] = {{1.0f, state.m_green},   {0.65f, state.m_green}, {0.6499f, state.m_orange},
-                 {0.25f, state.m_orange}, {0.2499f, state.m_red}, {0.0f, state.m_red},
-                 {-0.01f, black}};
+                 {0.25f, state.m_orange}, {0.2499f, state.m_red}, {0.01f, state.m_red},
+                 {0.0f, black},           {-0.01f, black}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.condition);
         EXPECT_EQ(state.ZoneColor(c.condition), c.expected);
@@ -292,3 +293,20 @@ TEST_F(InGameViewTest, ABonusTakenByThePlayerShowsItsRewardTextUntilTheHudCloses
 }
 
 }  // namespace
+
+TEST_F(InGameViewTest, TheCounterReadsOutOnceThePlayersCarIsWrecked) {
+    OpenHud();
+    RunToStart();
+    auto* counter = World().FindObjectOfType<CarsCounter>(true);
+    ASSERT_NE(counter, nullptr);
+    auto* label = counter->GetComponent<engine::Text>();
+    StepFrame();
+    EXPECT_EQ(label->GetText(), "4/4");
+    Opponent(1)->Kill();
+    Opponent(2)->Kill();
+    StepFrame();
+    EXPECT_EQ(label->GetText(), "2/4");
+    Cars().GetPlayerCar()->Kill();
+    StepFrame();
+    EXPECT_EQ(label->GetText(), "OUT") << "not 1/4, which reads as the last car standing";
+}

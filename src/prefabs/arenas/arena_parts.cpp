@@ -34,6 +34,29 @@ Quaternion Outward(float degrees) {
     return Math::LookRotation(Heading(degrees), Math::Up);
 }
 
+float SmoothStep(float edge0, float edge1, float x) {
+    const float t = Math::Clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// Smooth value noise over the sky, 0..1: a lattice of 16 cells around the horizon (it wraps) and one per
+// 12 degrees of elevation, blended between lattice values so that patches have no edges.
+float CloudNoise(float headingDegrees, float elevationDegrees, size_t seed) {
+    const int cellsAround = 16;
+    float u = (headingDegrees + 180.0f) / 360.0f * cellsAround;
+    float w = (elevationDegrees + 30.0f) / 12.0f;
+    const int u0 = static_cast<int>(std::floor(u)), w0 = static_cast<int>(std::floor(w));
+    const float fu = SmoothStep(0.0f, 1.0f, u - u0), fw = SmoothStep(0.0f, 1.0f, w - w0);
+    auto at = [&](int i, int j) {
+        const int wrapped = ((i % cellsAround) + cellsAround) % cellsAround;
+        return ArenaBuilder::Hash01(
+            static_cast<uint32_t>(wrapped * 73 + j * 977 + static_cast<int>(seed) * 131));
+    };
+    const float low = Math::Lerp(at(u0, w0), at(u0 + 1, w0), fu);
+    const float high = Math::Lerp(at(u0, w0 + 1), at(u0 + 1, w0 + 1), fu);
+    return Math::Lerp(low, high, fw);
+}
+
 bool InGap(float degrees, const std::vector<WallGap>& gaps) {
     for (const auto& gap : gaps) {
         if (std::abs(Math::DeltaAngle(gap.CenterDegrees, degrees)) <= gap.WidthDegrees * 0.5f) return true;
@@ -121,6 +144,15 @@ void ArenaBuilder::Skin(GameObject* parent, const Vector3& center, const Vector3
     box->SetCenter(center);
     box->SetSize(size);
     box->SetFriction(0.0f);
+}
+
+void ArenaBuilder::Blocker(GameObject* node, const Vector3& center, const Vector3& size,
+                           const Quaternion& rotation) {
+    GameObject* blocker = node->AddChild("Blocker");
+    blocker->SetLayer(Layer("Scenery"));
+    blocker->GetTransform()->SetLocalPosition(center);
+    blocker->GetTransform()->SetLocalRotation(rotation);
+    blocker->AddComponent<engine::BoxCollider>()->SetSize(size);
 }
 
 void ArenaBuilder::SkinSquare(GameObject* parent, float half, float top, float bottom, bool eastWest,
@@ -413,7 +445,7 @@ void ArenaBuilder::Sky(float radius, const Color& horizon, const Color& zenith, 
                        float turnSpeed) {
     // Built facing outward like any closed mesh; ReverseNormals turns the copy in the scene inside out.
     MeshBuilder b(m_id + "_Sky");
-    const int segments = 24, rings = 8;
+    const int segments = 48, rings = 14;
     for (int r = 0; r < rings; ++r) {
         // From well below the horizon (-25 degrees, hiding the edge of the land below) to the zenith.
         const float lat0 = (-25.0f + 115.0f * r / rings) * Math::Deg2Rad;
@@ -424,17 +456,6 @@ void ArenaBuilder::Sky(float radius, const Color& horizon, const Color& zenith, 
                 return radius *
                        Vector3(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
             };
-            // A band of the horizon colour, then from a pale tint of the zenith up to the zenith colour (a
-            // straight blend of a warm horizon into a blue zenith would read as grey).
-            const float elevation = (lat0 + lat1) * 0.5f * Math::Rad2Deg;
-            const Color mid = Color::Lerp(zenith, Color(1.0f, 1.0f, 1.0f), 0.35f);
-            Color c = elevation < 8.0f ? horizon
-                                       : Color::Lerp(mid, zenith, Math::Clamp01((elevation - 8.0f) / 40.0f));
-            // Scattered cloud patches above the horizon: they make the turning visible.
-            if (elevation > 0.0f && elevation < 45.0f &&
-                Hash01(static_cast<uint32_t>(r * 131 + s * 7 + 3)) > 0.7f)
-                c = Color::Lerp(c, cloud, 0.5f);
-            b.SetColor(c);
             const Vector3 a = p(lat0, lon0), d = p(lat1, lon0), e = p(lat1, lon1), f = p(lat0, lon1);
             const Vector3 outward = Math::Normalized(a + d + e + f);
             if (r == rings - 1)
@@ -443,8 +464,26 @@ void ArenaBuilder::Sky(float radius, const Color& horizon, const Color& zenith, 
                 b.Quad(a, d, e, f, outward);
         }
     }
+    // Colours per vertex from its direction alone, so that the faces meeting at a corner agree and the
+    // backend blends across each face: a smooth gradient and soft clouds instead of flat-coloured blocks.
+    std::shared_ptr<engine::Mesh> dome = b.Build();
+    dome->Colors.resize(dome->Vertices.size());
+    const Color mid = Color::Lerp(zenith, Color(1.0f, 1.0f, 1.0f), 0.35f);
+    for (size_t i = 0; i < dome->Vertices.size(); ++i) {
+        const Vector3 v = Math::Normalized(dome->Vertices[i]);
+        const float elevation = std::asin(Math::Clamp(v.y, -1.0f, 1.0f)) * Math::Rad2Deg;
+        const float heading = std::atan2(v.z, v.x) * Math::Rad2Deg;
+        // A band of the horizon colour, then from a pale tint of the zenith up to the zenith colour (a
+        // straight blend of a warm horizon into a blue zenith would read as grey).
+        Color c = Color::Lerp(horizon, mid, SmoothStep(2.0f, 16.0f, elevation));
+        c = Color::Lerp(c, zenith, SmoothStep(16.0f, 55.0f, elevation));
+        // Scattered clouds above the horizon (they make the turning visible), fading out toward the top.
+        const float band = SmoothStep(0.0f, 6.0f, elevation) * (1.0f - SmoothStep(32.0f, 48.0f, elevation));
+        const float cloudiness = SmoothStep(0.55f, 0.8f, CloudNoise(heading, elevation, m_id.size())) * band;
+        dome->Colors[i] = Color::Lerp(c, cloud, 0.55f * cloudiness);
+    }
     GameObject* sky = m_root->AddChild("Sky");
-    sky->AddComponent<engine::MeshFilter>()->SetSharedMesh(b.Build());
+    sky->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::move(dome));
     auto* renderer = sky->AddComponent<engine::MeshRenderer>();
     auto domeMaterial =
         engine::Material::Create(m_id + "_SkyDome", engine::MaterialKind::Unlit, Color::White());
@@ -522,7 +561,10 @@ void ArenaBuilder::Stand(float headingDegrees, float distance, float groundY, fl
     b.SetColor(roof);
     b.Box(Vector3(0.0f, rise * steps + 3.1f, back * 0.5f), Vector3(width + 1.0f, 0.3f, back + 1.4f));
     b.ResetTransform();
-    AddVisual(m_outside, "Stand" + std::to_string(m_outsideCount++), b.Build());
+    GameObject* node = AddVisual(m_outside, "Stand" + std::to_string(m_outsideCount++), b.Build());
+    const float top = rise * steps + 3.25f;
+    Blocker(node, at + q * Vector3(0.0f, top * 0.5f, back * 0.5f), Vector3(width + 1.0f, top, back + 1.4f),
+            q);
 }
 
 void ArenaBuilder::TyreStack(const Vector3& base, int tyres, const Color& color) {
@@ -531,7 +573,8 @@ void ArenaBuilder::TyreStack(const Vector3& base, int tyres, const Color& color)
         b.SetColor((i & 1) ? color : Shade(color, 1.6f));
         b.Cylinder(base + Vector3(0.0f, 0.25f + 0.5f * i, 0.0f), 0.6f, 0.48f, 10);
     }
-    AddVisual(m_outside, "Tyres" + std::to_string(m_outsideCount++), b.Build());
+    GameObject* node = AddVisual(m_outside, "Tyres" + std::to_string(m_outsideCount++), b.Build());
+    Blocker(node, base + Vector3(0.0f, 0.25f * tyres, 0.0f), Vector3(1.2f, 0.5f * tyres, 1.2f));
 }
 
 void ArenaBuilder::LampPost(const Vector3& base, float height, const Color& pole, const Color& lamp) {
@@ -542,7 +585,9 @@ void ArenaBuilder::LampPost(const Vector3& base, float height, const Color& pole
     b.SetColor(lamp);
     for (float x : {-1.0f, 0.0f, 1.0f})
         b.Box(base + Vector3(x, height + 0.35f, 0.0f), Vector3(0.6f, 0.5f, 0.4f));
-    AddVisual(m_outside, "Lamp" + std::to_string(m_outsideCount++), b.Build());
+    GameObject* node = AddVisual(m_outside, "Lamp" + std::to_string(m_outsideCount++), b.Build());
+    Blocker(node, base + Vector3(0.0f, height * 0.5f, 0.0f), Vector3(0.4f, height, 0.4f));
+    Blocker(node, base + Vector3(0.0f, height + 0.25f, 0.0f), Vector3(2.6f, 0.9f, 0.5f));
 }
 
 void ArenaBuilder::Tree(const Vector3& base, float height, const Color& trunk, const Color& leaves) {
@@ -553,7 +598,8 @@ void ArenaBuilder::Tree(const Vector3& base, float height, const Color& trunk, c
     b.Cone(base + Vector3(0.0f, height * 0.3f, 0.0f), height * 0.28f, height * 0.45f, 7);
     b.SetColor(Shade(leaves, 1.2f));
     b.Cone(base + Vector3(0.0f, height * 0.55f, 0.0f), height * 0.2f, height * 0.45f, 7);
-    AddVisual(m_outside, "Tree" + std::to_string(m_outsideCount++), b.Build());
+    GameObject* node = AddVisual(m_outside, "Tree" + std::to_string(m_outsideCount++), b.Build());
+    Blocker(node, base + Vector3(0.0f, height * 0.5f, 0.0f), Vector3(height * 0.5f, height, height * 0.5f));
 }
 
 void ArenaBuilder::Rock(const Vector3& center, float radius, const Color& color) {
@@ -562,7 +608,8 @@ void ArenaBuilder::Rock(const Vector3& center, float radius, const Color& color)
     b.SetTransform(center, Math::Euler(0.0f, radius * 37.0f, 0.0f), Vector3(1.0f, 0.6f, 1.2f));
     b.IcoSphere(Vector3(0.0f), radius, 0);
     b.ResetTransform();
-    AddVisual(m_outside, "Rock" + std::to_string(m_outsideCount++), b.Build());
+    GameObject* node = AddVisual(m_outside, "Rock" + std::to_string(m_outsideCount++), b.Build());
+    Blocker(node, center, Vector3(2.4f, 1.2f, 2.4f) * radius);
 }
 
 void ArenaBuilder::Block(const Vector3& center, const Vector3& size, float headingDegrees,
@@ -576,7 +623,8 @@ void ArenaBuilder::Block(const Vector3& center, const Vector3& size, float headi
     for (float x = -size.x * 0.5f + 0.6f; x < size.x * 0.5f - 0.3f; x += 1.2f)
         b.Box(Vector3(x, 0.0f, 0.0f), Vector3(0.15f, size.y * 0.96f, size.z + 0.1f));
     b.ResetTransform();
-    AddVisual(m_outside, "Block" + std::to_string(m_outsideCount++), b.Build());
+    GameObject* node = AddVisual(m_outside, "Block" + std::to_string(m_outsideCount++), b.Build());
+    Blocker(node, center, size + Vector3(0.0f, 0.0f, 0.1f), Outward(headingDegrees));
 }
 
 void ArenaBuilder::Chimney(const Vector3& base, float height, float radius, const Color& color) {
@@ -585,7 +633,8 @@ void ArenaBuilder::Chimney(const Vector3& base, float height, float radius, cons
     b.Cylinder(base + Vector3(0.0f, height * 0.5f, 0.0f), radius, height, 10);
     b.SetColor(Color(0.8f, 0.15f, 0.1f));
     b.Cylinder(base + Vector3(0.0f, height * 0.88f, 0.0f), radius * 1.04f, height * 0.06f, 10);
-    AddVisual(m_outside, "Chimney" + std::to_string(m_outsideCount++), b.Build());
+    GameObject* node = AddVisual(m_outside, "Chimney" + std::to_string(m_outsideCount++), b.Build());
+    Blocker(node, base + Vector3(0.0f, height * 0.5f, 0.0f), Vector3(2.1f * radius, height, 2.1f * radius));
 }
 
 void ArenaBuilder::HillRing(int count, float innerRadius, float outerRadius, float baseY, float minHeight,

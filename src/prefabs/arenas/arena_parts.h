@@ -12,7 +12,9 @@
 //     (every vertical face a car can drive into carries a frictionless "Skin" box in layer "Wall": the
 //     rolling spheres spin forward, and against a rough vertical face that spin makes them climb it)
 //     Sky                   inside-out dome (ReverseNormals) turned by Skybox
-//     Outside               the still scenery around the ring (no colliders), batched at start
+//     Outside               the still scenery around the ring, batched at start; its tall pieces carry
+//                           box colliders in layer "Scenery", which nothing collides with: they are
+//                           there for the chase camera to see what would hide the car
 //
 // Angles are degrees counter-clockwise from +x seen from above; a heading's outward direction is
 // (cos a, 0, sin a). Building needs the world's physics layers: create the PhysicsSystem first.
@@ -129,6 +131,10 @@ private:
     int Layer(const char* name) const;
     // A frictionless box child (layer "Wall") covering a vertical face; `center` and `size` are local.
     void Skin(engine::GameObject* parent, const engine::Vector3& center, const engine::Vector3& size);
+    // A box in layer "Scenery" on `node` covering a piece of outer scenery, for the camera's sight
+    // checks only; `center` is in world space, `size` in the frame turned by `rotation`.
+    void Blocker(engine::GameObject* node, const engine::Vector3& center, const engine::Vector3& size,
+                 const engine::Quaternion& rotation = engine::Quaternion(1, 0, 0, 0));
     // Skins on the four sides of a square of half side `half` from `bottom` to just under `top`.
     void SkinSquare(engine::GameObject* parent, float half, float top, float bottom, bool eastWest,
                     bool northSouth);

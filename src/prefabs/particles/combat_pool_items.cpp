@@ -27,8 +27,9 @@ constexpr float c_wheelWidth = 0.3f;
 constexpr float c_wheelMass = 10.0f;
 constexpr float c_scorchRadius = 2.2f;
 // The scorch node is placed 1 unit above the wreck's ground point and faces down: its decal sits just
-// short of that along the facing, clear of the floor.
-constexpr float c_scorchDrop = 0.97f;
+// short of that along the facing, 5 cm over the floor — above the painted markings (3 cm) and the skid
+// marks (2 cm), which a scorch covers rather than shows through.
+constexpr float c_scorchDrop = 0.95f;
 
 void AddMesh(GameObject& node, std::shared_ptr<engine::Mesh> mesh,
              std::vector<std::shared_ptr<engine::Material>> materials) {

@@ -20,12 +20,20 @@
 #include "screens/message_log.h"
 #include "screens/message_log_bloc.h"
 #include "screens/reward_text_ingame.h"
+#include "ui/orientation_layout.h"
 
 using engine::TextAnchor;
 using engine::Vector2;
 using namespace MatchWidgets;
 
 namespace {
+
+// On a landscape screen the canvas keeps its scale while the height shrinks to about half: the corner
+// panels would take twice their share of the height. They keep their corners and shrink.
+void Landscape(engine::GameObject* go, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 position,
+               float scale) {
+    go->AddComponent<Vosk::UI::OrientationLayout>()->m_landscape = {anchor, anchor, pivot, size, position, scale};
+}
 
 // A pointer: an arrow (turned toward its car while pinned to the edge) or a marker above the car with
 // the pilot's login. Both "Inner" images and the login take the car's colour.
@@ -52,7 +60,8 @@ std::unique_ptr<engine::GameObject> BuildCarPointer() {
     AddImage(dot, c_white, 17.0f);
     engine::GameObject* nick =
         Rect(on, "NickName", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}, {420, 56}, {0, 100});
-    AddLabel(nick, "", 40, TextAnchor::LowerCenter);
+    // Dark car colours on dark ground: the outline keeps the login readable on anything.
+    AddLabel(nick, "", 40, TextAnchor::LowerCenter)->SetOutline(true, c_ink, 3.0f);
     return root;
 }
 
@@ -67,11 +76,14 @@ std::unique_ptr<engine::GameObject> BuildMessageLog() {
     label->GetComponent<engine::RectTransform>()->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {-36, -8}, {0, 0});
     engine::Text* text = AddLabel(label, "", 36, TextAnchor::MiddleLeft);
     text->SetWordWrap(false);
+    // A login in a dark car colour on the dark strip would vanish: a light outline keeps it apart.
+    text->SetOutline(true, engine::Color(1.0f, 1.0f, 1.0f, 0.85f), 2.0f);
     return root;
 }
 
 void BuildCarsCounter(engine::GameObject* view) {
     engine::GameObject* panel = Rect(view, "CarsCounterPanel", {0, 1}, {0, 1}, {0, 1}, {300, 120}, {36, -48});
+    Landscape(panel, {0, 1}, {0, 1}, {300, 120}, {36, -36}, 0.7f);
     AddImage(panel, c_panel, 36.0f);
     engine::GameObject* icon = Rect(panel, "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {64, 64}, {24, 0});
     AddImage(icon, c_yellow, 14.0f);
@@ -83,6 +95,7 @@ void BuildCarsCounter(engine::GameObject* view) {
 // The player's car seen from above, front up: two columns of three zones.
 void BuildDamageState(engine::GameObject* view) {
     engine::GameObject* root = Rect(view, "DamageState", {1, 1}, {1, 1}, {1, 1}, {190, 300}, {-36, -48});
+    Landscape(root, {1, 1}, {1, 1}, {190, 300}, {-36, -36}, 0.7f);
     auto* state = root->AddComponent<DamageState>();
     state->m_green = engine::Color(0.22f, 0.90f, 0.35f, 1.0f);
     state->m_orange = engine::Color(1.0f, 0.60f, 0.10f, 1.0f);
@@ -120,12 +133,14 @@ void BuildRewardText(engine::GameObject* view) {
 
 void BuildFeed(engine::GameObject* view) {
     engine::GameObject* feed = Rect(view, "MessageLogBloc", {0, 1}, {0, 1}, {0, 1}, {680, 300}, {36, -200});
+    Landscape(feed, {0, 1}, {0, 1}, {680, 300}, {36, -140}, 0.7f);  // under the shrunk counter
     feed->AddComponent<MessageLogBloc>()->m_lineTemplate = c_messageLogTemplate;
 }
 
 void BuildStick(engine::GameObject* view) {
     engine::GameObject* base =
         Rect(view, "VirtualStick", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {260, 260}, {0, 330});
+    Landscape(base, {0.5f, 0}, {0.5f, 0.5f}, {260, 260}, {0, 220}, 0.75f);
     AddImage(base, engine::Color(1, 1, 1, 0.18f), 130.0f);
     engine::GameObject* ring = Fill(base, "Ring", 14.0f);
     AddImage(ring, engine::Color(0.07f, 0.06f, 0.14f, 0.35f), 116.0f);
@@ -146,7 +161,9 @@ engine::GameObject* BuildHudWidgets(engine::World& world, engine::GameObject* vi
     RegisterHudTemplates(world);
     // Behind everything else: the pointers ride on the cars in the 3D view.
     engine::GameObject* pointers = Fill(view, "CarPointers");
-    pointers->AddComponent<CarPointers>()->m_pointerTemplate = c_carPointerTemplate;
+    auto* carPointers = pointers->AddComponent<CarPointers>();
+    carPointers->m_pointerTemplate = c_carPointerTemplate;
+    carPointers->m_keepClearOf = {"MessageLogBloc", "CarsCounterPanel", "DamageState"};
     BuildFeed(view);
     BuildCarsCounter(view);
     BuildDamageState(view);

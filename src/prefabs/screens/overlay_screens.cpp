@@ -107,23 +107,24 @@ Vosk::UI::SettingsView* BuildSettingsScreen(engine::GameObject* canvas) {
     // The dim layer takes every press so nothing under the pop-up reacts while it is open.
     engine::GameObject* dim = MakeStretched(view, "Dim");
     dim->AddComponent<engine::Image>()->SetColor({0.0f, 0.0f, 0.0f, 0.55f});
-    engine::GameObject* popup = MakePopUpPanel(view, {900, 1160}, {0, 40});
-    engine::GameObject* title = MakeRect(popup, "Title", {0.5f, 1.0f}, {800, 150}, {0, -110});
+    // 1040 units high: it fits the 1080 units a landscape window has, in both orientations.
+    engine::GameObject* popup = MakePopUpPanel(view, {900, 1040}, {0, 0});
+    engine::GameObject* title = MakeRect(popup, "Title", {0.5f, 1.0f}, {800, 150}, {0, -100});
     auto* titleText = title->AddComponent<engine::Text>();
     titleText->SetText("SETTINGS");
     titleText->SetFontSize(88);
     titleText->SetAlignment(engine::TextAnchor::MiddleCenter);
     titleText->SetOutline(true, Palette::Ink, 4.0f);
     titleText->SetRaycastTarget(false);
-    engine::GameObject* content = MakeStretched(popup, "Content", 0, 180, 0, 220);
-    MakeToggleRow(content, "SoundToggle", "SOUND", -90);
-    MakeToggleRow(content, "HapticsToggle", "VIBRATION", -270);
+    engine::GameObject* content = MakeStretched(popup, "Content", 0, 170, 0, 200);
+    MakeToggleRow(content, "SoundToggle", "SOUND", -75);
+    MakeToggleRow(content, "HapticsToggle", "VIBRATION", -225);
     // On: keys and gamepad drive the car in its own frame; off: in screen axes, as the touch stick.
-    MakeToggleRow(content, "SteeringToggle", "CAR STEERING", -450, 52);
-    MakeButton(content, "SupportButton", "SUPPORT", Palette::Neutral, {0.5f, 1.0f}, {560, 130}, {0, -630},
+    MakeToggleRow(content, "SteeringToggle", "CAR STEERING", -375, 52);
+    MakeButton(content, "SupportButton", "SUPPORT", Palette::Neutral, {0.5f, 1.0f}, {560, 130}, {0, -530},
                52);
-    MakeButton(content, "ConsentButton", "PRIVACY", Palette::Off, {0.5f, 1.0f}, {560, 110}, {0, -780}, 44);
-    MakeButton(popup, "CloseButton", "OK", Palette::Play, {0.5f, 0.0f}, {420, 150}, {0, 110});
+    MakeButton(content, "ConsentButton", "PRIVACY", Palette::Off, {0.5f, 1.0f}, {560, 110}, {0, -650}, 44);
+    MakeButton(popup, "CloseButton", "OK", Palette::Play, {0.5f, 0.0f}, {420, 130}, {0, 90});
     auto* popupComponent = popup->AddComponent<Vosk::UI::SettingsPopUp>();
     popupComponent->m_supportURL = settings.SupportURL;
     popupComponent->m_hasSoundButton = settings.HasSoundButton;

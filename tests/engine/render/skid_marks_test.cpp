@@ -49,6 +49,20 @@ TEST_F(SkidMarksTest, StripsContinueFromTheGivenIndexAndStartFreshWithMinusOne) 
     EXPECT_FALSE(sm->IsLinked(sm->AddSkidMark({9, 0, 5}, {0, 1, 0}, 1.0f, 15)));
 }
 
+TEST_F(SkidMarksTest, AContinuationAcrossAGapStartsANewStripInsteadOfABar) {
+    SkidMarks* sm = Marks(16);
+    const int start = sm->AddSkidMark({0, 0, 0}, {0, 1, 0}, 0.8f, -1);
+    // One long frame at speed still joins.
+    const int near = sm->AddSkidMark({0, 0, sm->MaxJoinDistance - 0.5f}, {0, 1, 0}, 0.8f, start);
+    EXPECT_TRUE(sm->IsLinked(near));
+    // The wheel stopped marking and came back 12 units on: no straight bar across the gap.
+    const int resumed = sm->AddSkidMark({3, 0, 15}, {0, 1, 0}, 0.8f, near);
+    EXPECT_NE(resumed, near);
+    EXPECT_FALSE(sm->IsLinked(resumed));
+    // The new strip goes on from there.
+    EXPECT_TRUE(sm->IsLinked(sm->AddSkidMark({3, 0, 16}, {0, 1, 0}, 0.8f, resumed)));
+}
+
 TEST_F(SkidMarksTest, FullRingReusesTheOldestAndCutsTheStripThroughIt) {
     SkidMarks* sm = Marks(4);
     const int a = Strip(sm, 0, 4);  // fills the ring: segments 0..3, one strip

@@ -55,6 +55,8 @@ void CarDents::Attach(const std::vector<CarDamagePoint*>& zones) {
         dented.Buffers = pool.Take(dented.Authored, zones.size());
         dented.ToBody = worldToBody * node->LocalToWorldMatrix();
         dented.FromBody = glm::inverse(dented.ToBody);
+        for (Vector3& rest : dented.Buffers.Rest)
+            rest = TransformPoint(dented.ToBody, rest);
         filter->SetSharedMesh(dented.Buffers.Mesh);
         if (path.empty()) {
             const engine::Bounds& bounds = dented.Authored->GetBounds();
@@ -84,42 +86,63 @@ void CarDents::Dent(const Vector3& worldPoint, const Vector3& worldDirection, fl
 
     const float radiusSqr = m_radius * m_radius;
     for (DentedMesh& dented : m_meshes) {
-        const std::vector<Vector3>& authored = dented.Authored->Vertices;
-        Vector3* offsets = dented.Buffers.Offsets.data() + static_cast<size_t>(zone) * authored.size();
-        bool moved = false;
-        for (size_t i = 0; i < authored.size(); ++i) {
-            const float distanceSqr = Math::SqrMagnitude(TransformPoint(dented.ToBody, authored[i]) - point);
+        const std::vector<Vector3>& rest = dented.Buffers.Rest;
+        Vector3* offsets = dented.Buffers.Offsets.data() + static_cast<size_t>(zone) * rest.size();
+        Vector3* totals = dented.Buffers.Totals.data();
+        for (size_t i = 0; i < rest.size(); ++i) {
+            const float distanceSqr = Math::SqrMagnitude(rest[i] - point);
             if (distanceSqr >= radiusSqr) continue;
             // Smooth bowl: full depth at the contact, flat at the rim.
             const float t = 1.0f - distanceSqr / radiusSqr;
-            offsets[i] += inward * (depth * t * t);
-            moved = true;
+            const Vector3 push = inward * (depth * t * t);
+            offsets[i] += push;
+            totals[i] += push;
+            dented.Changed = true;
         }
-        if (moved) Rebuild(dented);
+    }
+}
+
+void CarDents::LateUpdate() {
+    // Every hit of the frame (a pile-up gives several per physics step) reaches the drawn mesh at once.
+    for (DentedMesh& dented : m_meshes) {
+        if (dented.Changed) Rebuild(dented);
     }
 }
 
 void CarDents::Repair(const std::vector<float>& shareRepaired) {
     if (!m_body) return;
+    bool repaired = false;
     for (size_t z = 0; z < m_zoneDepth.size(); ++z) {
         const float share = z < shareRepaired.size() ? std::clamp(shareRepaired[z], 0.0f, 1.0f) : 0.0f;
         if (share <= 0.0f || m_zoneDepth[z] <= 0.0f) continue;
         m_zoneDepth[z] *= 1.0f - share;
+        repaired = true;
         for (DentedMesh& dented : m_meshes) {
-            const size_t count = dented.Authored->Vertices.size();
+            const size_t count = dented.Buffers.Rest.size();
             Vector3* offsets = dented.Buffers.Offsets.data() + z * count;
             for (size_t i = 0; i < count; ++i)
                 offsets[i] *= 1.0f - share;
         }
     }
-    for (DentedMesh& dented : m_meshes)
-        Rebuild(dented);
+    if (!repaired) return;
+    for (DentedMesh& dented : m_meshes) {
+        const size_t count = dented.Buffers.Rest.size();
+        std::fill(dented.Buffers.Totals.begin(), dented.Buffers.Totals.end(), Vector3(0.0f));
+        for (size_t z = 0; z < m_zoneDepth.size(); ++z) {
+            const Vector3* offsets = dented.Buffers.Offsets.data() + z * count;
+            for (size_t i = 0; i < count; ++i)
+                dented.Buffers.Totals[i] += offsets[i];
+        }
+        dented.Changed = true;
+    }
 }
 
 void CarDents::Restore() {
     std::fill(m_zoneDepth.begin(), m_zoneDepth.end(), 0.0f);
     for (DentedMesh& dented : m_meshes) {
         std::fill(dented.Buffers.Offsets.begin(), dented.Buffers.Offsets.end(), Vector3(0.0f));
+        std::fill(dented.Buffers.Totals.begin(), dented.Buffers.Totals.end(), Vector3(0.0f));
+        dented.Changed = false;
         engine::Mesh& mesh = *dented.Buffers.Mesh;
         mesh.Vertices = dented.Authored->Vertices;
         mesh.Normals = dented.Authored->Normals;
@@ -128,17 +151,14 @@ void CarDents::Restore() {
 }
 
 Vector3 CarDents::TotalOffset(const DentedMesh& dented, size_t vertex) const {
-    const size_t count = dented.Authored->Vertices.size();
-    Vector3 total(0.0f);
-    for (size_t z = 0; z < m_zoneDepth.size(); ++z)
-        total += dented.Buffers.Offsets[z * count + vertex];
+    const Vector3 total = dented.Buffers.Totals[vertex];
     if (total == Vector3(0.0f)) return total;
 
     // Along its push, a vertex stops short of the body's middle by the kept core, and one that starts
     // inside the core does not move along it at all: a dent never reaches through to the other side.
     const float length = Math::Magnitude(total);
     const Vector3 along = total / length;
-    const Vector3 rest = TransformPoint(dented.ToBody, dented.Authored->Vertices[vertex]);
+    const Vector3& rest = dented.Buffers.Rest[vertex];
     const float halfAlong = std::fabs(along.x) * m_bodyExtents.x + std::fabs(along.y) * m_bodyExtents.y +
                             std::fabs(along.z) * m_bodyExtents.z;
     const float start = Math::Dot(rest - m_bodyCenter, along);
@@ -148,6 +168,7 @@ Vector3 CarDents::TotalOffset(const DentedMesh& dented, size_t vertex) const {
 }
 
 void CarDents::Rebuild(DentedMesh& dented) {
+    dented.Changed = false;
     engine::Mesh& mesh = *dented.Buffers.Mesh;
     const std::vector<Vector3>& authored = dented.Authored->Vertices;
     for (size_t i = 0; i < authored.size(); ++i)

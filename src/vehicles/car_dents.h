@@ -5,8 +5,9 @@
 // to an authored depth per zone, and never reach into the middle of the body, so a wreck still reads as
 // a car. A repair takes back the same share of a zone's dents as it gives back of the zone's condition;
 // Reset restores the authored shape.
-// The shape is game state: the same maths runs in every build, headless too. Nothing runs per frame:
-// the meshes change (and the renderer uploads them again) only on a hit, a repair or a reset.
+// The shape is game state: the same maths runs in every build, headless too. Nothing runs on a frame
+// without a hit: the meshes are rebuilt once at the end of a frame that dented them (however many hits
+// it had), and only then does the renderer upload them again.
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,12 +48,13 @@ public:
     // whichever zone's hit pushed them. Takes the car's own mesh copies from the world's pool.
     void Attach(const std::vector<CarDamagePoint*>& zones);
     // A hit at `worldPoint` pushing along `worldDirection` (toward the inside of the car; zero: toward
-    // the body's middle) that cost zone `zone` `conditionLost`.
+    // the body's middle) that cost zone `zone` `conditionLost`. The drawn mesh shows it after this
+    // frame's LateUpdate.
     void Dent(const engine::Vector3& worldPoint, const engine::Vector3& worldDirection, float conditionLost,
               int zone);
-    // Takes back `shareRepaired[z]` (0..1) of the dents of each zone z.
+    // Takes back `shareRepaired[z]` (0..1) of the dents of each zone z (drawn after LateUpdate).
     void Repair(const std::vector<float>& shareRepaired);
-    // The authored shape again.
+    // The authored shape again, at once.
     void Restore();
 
     // Added-up depth of zone `zone`'s dents (units).
@@ -61,6 +63,7 @@ public:
     float VertexOffset(int mesh, int vertex) const;
     int DentedMeshCount() const { return static_cast<int>(m_meshes.size()); }
 
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -70,6 +73,7 @@ private:
         DentBuffers Buffers;
         engine::Matrix4 ToBody{1.0f};    // mesh node -> body frame
         engine::Matrix4 FromBody{1.0f};  // body frame -> mesh node
+        bool Changed = false;            // dented since the drawn mesh was last rebuilt
     };
 
     // What the vertex is pushed in by all zones' dents together, in the body frame, kept out of the

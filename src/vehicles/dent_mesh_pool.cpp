@@ -12,6 +12,8 @@ DentBuffers DentMeshPool::Take(const std::shared_ptr<engine::Mesh>& authored, si
         buffers.Mesh = std::make_shared<engine::Mesh>(*authored);
     }
     buffers.Offsets.assign(zones * authored->Vertices.size(), engine::Vector3(0.0f));
+    buffers.Totals.assign(authored->Vertices.size(), engine::Vector3(0.0f));
+    buffers.Rest.assign(authored->Vertices.begin(), authored->Vertices.end());
     return buffers;
 }
 

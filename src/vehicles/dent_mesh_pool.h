@@ -17,6 +17,8 @@ struct DentBuffers {
     // What each zone's hits pushed each vertex, in the car body's frame: zone after zone, one entry per
     // vertex (kept apart so that a repair of one zone gives back exactly that zone's dents).
     std::vector<engine::Vector3> Offsets;
+    std::vector<engine::Vector3> Totals;  // per vertex: the sum of the zones' offsets
+    std::vector<engine::Vector3> Rest;    // per vertex: the authored position in the body's frame
 };
 
 class DentMeshPool : public engine::WorldSystem {
@@ -24,7 +26,7 @@ public:
     explicit DentMeshPool(engine::World& world) : WorldSystem(world) {}
 
     // Buffers for a copy of `authored` dented by `zones` zones, its lists equal to the authored ones
-    // and no dent in them.
+    // and no dent in them (Rest holds the authored positions: the caller puts them in the body frame).
     DentBuffers Take(const std::shared_ptr<engine::Mesh>& authored, size_t zones);
     // Back into the pool for the next car of the same model.
     void Give(const std::shared_ptr<engine::Mesh>& authored, DentBuffers buffers);

@@ -39,9 +39,15 @@ protected:
     }
     const engine::Mesh& Drawn() const { return *m_filter->GetSharedMesh(); }
 
-    // A hit on a zone, pushing from the car's left side toward its right (world direction).
+    // A hit on a zone, pushing from the car's left side toward its right (world direction), and the
+    // end of the frame, where the drawn mesh takes the dents in.
     void HitFromLeft(const std::string& zone, float amount) {
         m_car->GetDamages()->AddDamage(ZonePosition(m_car, zone), amount, m_body->TransformDirection(Math::Right));
+        StepFrame(0.02f);
+    }
+    void Repair(float amount) {
+        m_car->GetDamages()->RepairDamage(amount);
+        StepFrame(0.02f);
     }
     Vector3 ZoneInBody(const std::string& zone) const {
         return m_body->InverseTransformPoint(ZonePosition(m_car, zone));
@@ -124,7 +130,7 @@ TEST_F(CarDentsTest, AHitThatCostsTheZoneNothingLeavesNoDent) {
 TEST_F(CarDentsTest, RepairTakesBackTheShareItRestores) {
     HitFromLeft("FrontL", 0.4f);  // condition 0.6: 0.4 lost
     const std::vector<Vector3> dented = Drawn().Vertices;
-    m_car->GetDamages()->RepairDamage(0.2f);  // half of what was lost comes back
+    Repair(0.2f);  // half of what was lost comes back
     ASSERT_FLOAT_EQ(Zone(m_car, "FrontL")->Condition(), 0.8f);
     // A vertex whose dent was stopped at the body's core keeps a little more than half of it; every
     // other one keeps exactly half.
@@ -140,7 +146,7 @@ TEST_F(CarDentsTest, RepairTakesBackTheShareItRestores) {
     }
     EXPECT_GT(checked, 0);
     EXPECT_GT(halved, checked / 2);
-    m_car->GetDamages()->RepairDamage(1.0f);
+    Repair(1.0f);
     for (size_t i = 0; i < dented.size(); ++i)
         EXPECT_NEAR(Math::Magnitude(Drawn().Vertices[i] - m_authored->Vertices[i]), 0.0f, 1e-5f);
 }
@@ -151,6 +157,7 @@ TEST_F(CarDentsTest, ARamDentsTheSideThatWasHit) {
     // Contact on the victim's right front, pushing toward its left.
     const Vector3 contact = ZonePosition(m_car, "FrontR");
     m_car->ApplyCollision(contact, m_body->TransformDirection(-Math::Right), 0.2f, true, attacker, false);
+    StepFrame(0.02f);
     ASSERT_LT(Zone(m_car, "FrontR")->Condition(), 1.0f);
     int movedRight = 0;
     for (size_t i = 0; i < m_authored->Vertices.size(); ++i) {

@@ -112,7 +112,7 @@ void Car::ApplyCollision(const Vector3& contactPosition, const Vector3& directio
     }
     // Walls never damage; a dead car's push does not either.
     if (m_damages && (fromWeapon || (attacker && attacker->Alive())))
-        m_damages->AddDamage(contactPosition, amount);
+        m_damages->AddDamage(contactPosition, amount, direction);
 
     // A continued contact pushes and damages every step but makes no sound, sparks or haptics.
     if (!newCollision) return;

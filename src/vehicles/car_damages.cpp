@@ -14,6 +14,7 @@
 #include "vehicles/car.h"
 #include "vehicles/car_breakable_part.h"
 #include "vehicles/car_damage_point.h"
+#include "vehicles/car_dents.h"
 #include "vehicles/car_wheel_part.h"
 
 using engine::Vector3;
@@ -110,6 +111,8 @@ void CarDamages::Initialize() {
         sub.Broken = zone->OnPartBroken.Add([this](CarDamagePoint* z) { OnZoneBroken(z); });
         m_subscriptions.push_back(sub);
     }
+    m_dents = GetComponent<CarDents>();
+    if (m_dents) m_dents->Attach(m_damagePoints);
     if (m_car) m_previousPosition = m_car->GetPosition();
 }
 
@@ -135,6 +138,7 @@ void CarDamages::Reset() {
 
     for (CarDamagePoint* zone : m_damagePoints)
         zone->Reset();
+    if (m_dents) m_dents->Restore();
     OnDamageUpdate.Invoke();
 
     m_steeringInlufence = 0.0f;
@@ -180,11 +184,16 @@ float CarDamages::GetDamageForSlot(const std::string& slot) const {
     return zone ? zone->Condition() : 0.0f;
 }
 
-void CarDamages::AddDamage(const Vector3& position, float amount) {
+void CarDamages::AddDamage(const Vector3& position, float amount, const Vector3& direction) {
     if (!m_initialized) Initialize();
     CarDamagePoint* zone = GetClosestDamagePoint(position);
     if (!zone || zone->Condition() <= 0.0f) return;
+    const float before = zone->Condition();
     zone->AddDamage(m_damageMultiplier * amount, m_car && m_car->IsPlayer());
+    if (m_dents) {
+        const auto index = std::find(m_damagePoints.begin(), m_damagePoints.end(), zone) - m_damagePoints.begin();
+        m_dents->Dent(position, direction, before - zone->Condition(), static_cast<int>(index));
+    }
     UpdateEngineState();
     CheckBreakableParts();
     OnDamageUpdate.Invoke();
@@ -192,8 +201,15 @@ void CarDamages::AddDamage(const Vector3& position, float amount) {
 
 void CarDamages::RepairDamage(float amount) {
     if (!m_initialized) Initialize();
-    for (CarDamagePoint* zone : m_damagePoints)
+    // Each zone's dents go back by the share of its lost condition that the repair gives back.
+    m_repairShares.assign(m_damagePoints.size(), 0.0f);
+    for (size_t i = 0; i < m_damagePoints.size(); ++i) {
+        CarDamagePoint* zone = m_damagePoints[i];
+        const float lost = 1.0f - zone->Condition();
         zone->RepairDamage(amount);
+        if (lost > 0.0f) m_repairShares[i] = (lost - (1.0f - zone->Condition())) / lost;
+    }
+    if (m_dents) m_dents->Repair(m_repairShares);
     UpdateEngineState();
     CheckBreakableParts();
     UpdateAccelerationMultiplier();

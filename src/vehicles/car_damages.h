@@ -20,6 +20,7 @@ class Transform;
 
 class Car;
 class CarBreakablePart;
+class CarDents;
 class CarDamagePoint;
 
 class CarDamages : public engine::ComponentOf<CarDamages> {
@@ -49,9 +50,11 @@ public:
     // The first call also links the zones, particle systems and breakable parts.
     void Reset();
     // Damages the zone nearest to `position` (world) by amount x the damage multiplier. A zone already at
-    // 0 ignores the hit entirely.
-    void AddDamage(const engine::Vector3& position, float amount);
-    // Adds `amount` to every zone's condition and forgets the pull.
+    // 0 ignores the hit entirely. The body dents at `position` along `direction` (world, pointing into
+    // the car; zero: toward the body's middle) by what the zone lost.
+    void AddDamage(const engine::Vector3& position, float amount,
+                   const engine::Vector3& direction = engine::Vector3(0.0f));
+    // Adds `amount` to every zone's condition and forgets the pull; the dents go back by the same share.
     void RepairDamage(float amount);
     // Condition of the zone named `slot`; 0 when there is none.
     float GetDamageForSlot(const std::string& slot) const;
@@ -96,6 +99,8 @@ private:
     std::vector<engine::Ref<CarBreakablePart>> m_breakableParts;
     std::vector<CarDamagePoint*> m_damagePoints;
     Car* m_car = nullptr;
+    CarDents* m_dents = nullptr;
+    std::vector<float> m_repairShares;  // per zone, kept to spare an allocation per repair
     engine::ParticleSystem* m_fxSmokeWhite = nullptr;
     engine::ParticleSystem* m_fxSmokeBlack = nullptr;
     engine::ParticleSystem* m_fxFire = nullptr;

@@ -10,6 +10,7 @@
 #include "vehicles/car_collider.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
+#include "vehicles/car_dents.h"
 
 namespace {
 template <typename T>
@@ -27,6 +28,7 @@ engine::GameObject* FindNode(engine::GameObject& root, const std::string& path) 
 
 void AddCombatComponents(engine::GameObject& carRoot) {
     CarDamages* damages = Ensure<CarDamages>(carRoot);
+    Ensure<CarDents>(carRoot);
     Ensure<CarSkid>(carRoot);
 
     if (engine::GameObject* holder = FindNode(carRoot, damages->m_contactPointsHolderPath)) {

@@ -9,8 +9,10 @@ class VirtualStick;
 
 class Autopilot : public engine::InputSource {
 public:
-    // Beyond this fraction of the arena radius the car does not chase a car that is farther out than
-    // itself by more than m_rimMargin units; it heads back toward the centre instead.
+    // When where the car will be in m_rimLookAhead seconds lies beyond this fraction of the arena radius,
+    // the car does not chase a car that is farther out than itself by more than m_rimMargin units, nor
+    // any car once that point lies past the rim itself; it heads back toward the centre instead.
+    float m_rimLookAhead = 1.0f;
     float m_rimFraction = 0.9f;
     float m_rimMargin = 6.0f;
     // A target nearer than this and more than m_besideAngle degrees off the heading is beside the car:

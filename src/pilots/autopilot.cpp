@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bonuses/bonus.h"
+#include "bonuses/bonus_manager.h"
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
 #include "game/level_manager.h"
@@ -36,6 +38,18 @@ void Autopilot::Poll(engine::InputState& state, float) {
         const float speed = std::max(engine::Math::Magnitude(player->GetVelocity()), 5.0f);
         const float lead = std::min(distance / speed, 1.0f);
         goal = target->GetPosition() + target->GetVelocity() * lead;
+        // A crate lying nearer than the car to ram is picked up first, as a player would.
+        if (BonusManager* bonuses = BonusManager::Instance()) {
+            float nearest = std::min(distance, m_crateReach);
+            for (Bonus* crate : bonuses->GetComponentsInChildren<Bonus>()) {
+                if (crate->IsTaken()) continue;
+                const float d = engine::Math::Magnitude(crate->GetTransform()->GetPosition() - position);
+                if (d < nearest) {
+                    nearest = d;
+                    goal = crate->GetTransform()->GetPosition();
+                }
+            }
+        }
         // A car slides on through a turn at speed: judge the rim by where it will be.
         engine::Vector3 velocity = player->GetVelocity();
         velocity.y = 0.0f;

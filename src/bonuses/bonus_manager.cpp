@@ -15,6 +15,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/random.h"
 #include "game/arena.h"
+#include "game/cars_manager.h"
 #include "game/level_manager.h"
 #include "vehicles/car.h"
 
@@ -70,6 +71,8 @@ bool BonusManager::IsSpawnPending() const {
 }
 
 void BonusManager::SpawnBonus() {
+    // No repair may stretch sudden death past its end: no new crate from then on.
+    if (const CarsManager* cars = CarsManager::Instance(); cars && cars->InSuddenDeath()) return;
     if (m_availableBonusses.empty()) {
         engine::Log::Warning("[BonusManager] The level lists no bonus; no crate is placed");
         return;

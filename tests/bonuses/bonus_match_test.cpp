@@ -9,6 +9,7 @@
 #include "bonuses/bonus_spawn.h"
 #include "bonuses/gun_bullet.h"
 #include "game/match_fixture.h"
+#include "pilots/pilot.h"
 #include "prefabs/bonuses/bonus_templates.h"
 #include "prefabs/test_arena.h"
 
@@ -36,10 +37,10 @@ protected:
 
     void UseBonusLevel(float firstSpawn, Vosk::Types::MinMaxFloat interval,
                        std::vector<std::string> bonusses = {"bonus_heal"},
-                       const std::string& arena = "test_arena") {
+                       const std::string& arena = "test_arena", int cars = 1) {
         auto level = std::make_shared<LevelData>();
         level->Arena = arena;
-        level->OpponentsCount = 1;  // the player alone: no computer car takes a crate
+        level->OpponentsCount = cars;  // by default the player alone: no computer car takes a crate
         level->OpponentsCars = {"car_rally"};
         level->Bonusses = std::move(bonusses);
         level->FirstSpawnDelay = firstSpawn;
@@ -153,6 +154,21 @@ TEST_F(BonusMatchTest, EveryCrateDrawsItsKindUniformlyFromTheList) {
         fullSets += run == expected;
     }
     EXPECT_LT(fullSets, 20) << "the kinds came in shuffled sets";
+}
+
+TEST_F(BonusMatchTest, NoNewCrateIsPlacedInSuddenDeath) {
+    // A second car that never drives keeps the match running into sudden death.
+    UseBonusLevel(0.5f, {0.5f, 0.5f}, {"bonus_heal"}, "test_arena", 2);
+    EnterGame();
+    engine::DestroyImmediate(Cars().GetCars()[1]->GetPilot());
+    for (int frame = 0; frame < 20 * 60 && !Cars().InGame(); ++frame)
+        StepFrame();  // the in-game screen's countdown starts the match
+    StepSeconds(CarsManager::c_suddenDeathTime + 0.5f);
+    ASSERT_TRUE(Cars().InSuddenDeath());
+    ASSERT_EQ(Crates().size(), 1u) << "the first crate still lies there";
+    GiveCrateToPlayer(Crates().front());
+    EXPECT_EQ(m_taken, std::vector<std::string>{"bonus_heal"}) << "the last crate can still be taken";
+    EXPECT_LT(WaitForSpawn(3.0f), 0.0) << "but none follows it";
 }
 
 TEST_F(BonusMatchTest, ALevelWithoutSpawnPointsPlacesNoCrate) {

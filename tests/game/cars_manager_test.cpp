@@ -199,7 +199,8 @@ TEST_F(MatchTest, SuddenDeathEndsARoundWhoseCarsNeverMeet) {
     // Nobody drives: the computer cars lose their pilots, the player touches nothing.
     for (size_t i = 1; i < cars.size(); ++i)
         engine::DestroyImmediate(cars[i]->GetPilot());
-    Cars().StartGame();
+    for (int frame = 0; frame < 20 * 60 && !Cars().InGame(); ++frame)
+        StepFrame();  // the in-game screen's countdown starts the match
     auto lowest = [&cars] {
         float low = 1.0f;
         for (Car* car : cars) {
@@ -217,6 +218,6 @@ TEST_F(MatchTest, SuddenDeathEndsARoundWhoseCarsNeverMeet) {
         waited += 0.5f;
     }
     EXPECT_FALSE(Cars().InGame()) << "still undecided " << waited << " s into sudden death";
-    EXPECT_LE(waited, 42.0f) << "the toughest car lasts about 40 s";
+    EXPECT_LE(waited, 40.0f) << "the toughest car lasts about 37 s";
     EXPECT_LT(Cars().CarsAlive(), 3) << "a car exploded";
 }

@@ -15,18 +15,17 @@
 #include "engine/scene/log.h"
 #include "engine/scene/random.h"
 #include "game/arena.h"
+#include "game/cars_manager.h"
 #include "game/level_manager.h"
 #include "vehicles/car.h"
 
 void BonusManager::Init() {
     Clean();
-    const std::vector<std::string> previous = std::move(m_availableBonusses);
     m_availableBonusses.clear();
     m_spawns.clear();
     LevelManager* levels = LevelManager::Instance();
     if (!levels) {
         engine::Log::Warning("[BonusManager] No LevelManager in the scene; no bonus will spawn");
-        m_bag.clear();
         return;
     }
     if (const LevelManager::LevelPtr level = levels->GetLevel()) {
@@ -34,8 +33,6 @@ void BonusManager::Init() {
         m_spawnInterval = level->SpawnInterval;
         m_firstSpawn = level->FirstSpawnDelay;
     }
-    // A new list starts a new cycle.
-    if (m_availableBonusses != previous) m_bag.clear();
     if (::Arena* arena = levels->GetArena()) {
         for (BonusSpawn* spawn : arena->GetGameObject()->GetComponentsInChildren<BonusSpawn>())
             m_spawns.emplace_back(spawn);
@@ -49,9 +46,6 @@ void BonusManager::StartGame() {
 
 void BonusManager::Clean() {
     CancelInvoke(c_spawnInvoke);
-    // A crate still lying untaken (wherever the pool has parked it since) was not part of the cycle.
-    if (Bonus* crate = m_placed.Get(); crate && !crate->IsTaken()) m_bag.push_back(crate->GetPoolId());
-    m_placed.Reset();
     const auto pooled = GetComponentsInChildren<Vosk::Tools::Pool::Poolable>();
     if (pooled.empty()) return;
     Vosk::Tools::Pool::Pool* pool = Vosk::Tools::Pool::Pool::Instance();
@@ -77,6 +71,8 @@ bool BonusManager::IsSpawnPending() const {
 }
 
 void BonusManager::SpawnBonus() {
+    // No repair may stretch sudden death past its end: no new crate from then on.
+    if (const CarsManager* cars = CarsManager::Instance(); cars && cars->InSuddenDeath()) return;
     if (m_availableBonusses.empty()) {
         engine::Log::Warning("[BonusManager] The level lists no bonus; no crate is placed");
         return;
@@ -104,16 +100,13 @@ void BonusManager::SpawnBonus() {
     t->SetParent(GetTransform(), false);
     Vosk::Core::TransformUtils::Reset(t);
     t->SetPosition(spawn->GetTransform()->GetPosition());
-    m_placed.Reset(crate);
     OnBonusSpawned.Invoke();
 }
 
-std::string BonusManager::DrawKind() {
-    if (m_bag.empty()) m_bag = m_availableBonusses;
-    const auto index = static_cast<size_t>(engine::Random::Range(0, static_cast<int>(m_bag.size())));
-    std::string id = m_bag[index];
-    m_bag.erase(m_bag.begin() + static_cast<std::ptrdiff_t>(index));
-    return id;
+std::string BonusManager::DrawKind() const {
+    const auto index =
+        static_cast<size_t>(engine::Random::Range(0, static_cast<int>(m_availableBonusses.size())));
+    return m_availableBonusses[index];
 }
 
 void BonusManager::SpawnNext() {

@@ -67,13 +67,11 @@ public:
 private:
     void SpawnBonus();
     void SpawnNext();
-    // The next crate's kind, out of the bag (refilled from the level's list once empty).
-    std::string DrawKind();
+    // The next crate's kind: drawn uniformly from the level's list for every crate, on its own.
+    std::string DrawKind() const;
 
     std::vector<std::string> m_availableBonusses;
     Vosk::Types::MinMaxFloat m_spawnInterval{15.0f, 30.0f};
     float m_firstSpawn = 15.0f;
     std::vector<engine::Ref<BonusSpawn>> m_spawns;
-    std::vector<std::string> m_bag;  // kinds not yet taken in the current cycle of the list
-    engine::Ref<Bonus> m_placed;     // the crate lying in the arena, if any
 };

@@ -19,9 +19,14 @@ public:
     float m_radius = 100.0f;
     float m_spawnRadius = 80.0f;
     bool m_runtimeStaticBatching = true;
+    // A living car whose height drops below this has fallen off the arena and is out. Far below the
+    // ring by default; an arena with ledges outside its ring that no car can drive back up from sets it
+    // just under its floor, so that a car down there is out instead of stranded for the rest of the round.
+    float m_fallHeight = -100.0f;
 
     float Radius() const { return m_radius; }
     float SpawnRadius() const { return m_spawnRadius; }
+    float FallHeight() const { return m_fallHeight; }
 
     // The render layer sets this once (an empty function turns batching off everywhere).
     static void SetStaticBatcher(StaticBatcher batcher);

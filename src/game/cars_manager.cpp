@@ -22,6 +22,7 @@
 #include "pilots/pilot_names.h"
 #include "pilots/player.h"
 #include "vehicles/car.h"
+#include "vehicles/car_damages.h"
 #include "vehicles/car_sound_engine.h"
 
 using Vosk::Inventory::InventoryItemState;
@@ -245,6 +246,7 @@ void CarsManager::StartGame() {
     for (Car* car : m_cars)
         car->StartGame();
     m_gameTime = engine::Time::RealtimeSinceStartup();
+    m_matchTime = 0.0f;
     m_inGame = true;
 }
 
@@ -261,13 +263,31 @@ void CarsManager::Update() {
     auto* states = Vosk::Core::StateManager::Instance();
     const bool inGameState = states && states->CurrentState() == "game";
     if (inGameState) KillFallenCars();
-    if (m_inGame && inGameState) CheckMatchEnd();
+    if (m_inGame && inGameState) {
+        WearOutLongMatch();
+        CheckMatchEnd();
+    }
     UpdateEngineEligibility();
 }
 
 void CarsManager::KillFallenCars() {
+    const LevelManager* levels = LevelManager::Instance();
+    const ::Arena* arena = levels ? levels->GetArena() : nullptr;
+    const float fallHeight = arena ? arena->FallHeight() : c_deathHeight;
     for (Car* car : m_cars) {
-        if (car->Alive() && car->GetPosition().y < c_deathHeight) car->Kill();
+        if (car->Alive() && car->GetPosition().y < fallHeight) car->Kill();
+    }
+}
+
+void CarsManager::WearOutLongMatch() {
+    const float dt = engine::Time::DeltaTime();
+    m_matchTime += dt;
+    const float over = m_matchTime - c_suddenDeathTime;
+    if (over <= 0.0f) return;
+    const float amount = c_suddenDeathWear * over * dt;
+    for (Car* car : m_cars) {
+        if (!car->Alive()) continue;
+        if (CarDamages* damages = car->GetDamages()) damages->Wear(amount);
     }
 }
 

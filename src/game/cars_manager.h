@@ -26,7 +26,14 @@ public:
     Vosk::Types::MinMaxFloat m_steeringRange{0.02f, 0.1f};
     // Strength 5 gets the minimum, strength 0 the maximum.
     Vosk::Types::MinMaxFloat m_damageMultiplierRange{0.005f, 0.04f};
-    // Height below which a car has fallen off the arena.
+    // Sudden death: from this many seconds of match time on, every living car wears on all its zones at
+    // a rate that grows by c_suddenDeathWear per second each second (before its damage multiplier), so
+    // a round whose cars no longer meet still ends: the weakest car (multiplier 0.06) explodes about
+    // 15 s in, the toughest one (0.01) about 37 s in, or 42 s with a repair from the last crate (no new
+    // crate is placed in sudden death). The engines' smoke shows it coming.
+    static constexpr float c_suddenDeathTime = 100.0f;
+    static constexpr float c_suddenDeathWear = 0.15f;
+    // Height below which a car has fallen off the arena, when no arena gives its own.
     static constexpr float c_deathHeight = -100.0f;
     // Opponents, nearest first, whose engines may sound besides the player's.
     static constexpr int c_engineSounds = 4;
@@ -54,6 +61,8 @@ public:
     int PlayerPosition() const { return m_playerPosition; }
     float GameTime() const { return m_gameTime; }
     bool InGame() const { return m_inGame; }
+    // The running match has reached sudden death.
+    bool InSuddenDeath() const { return m_inGame && m_matchTime > c_suddenDeathTime; }
     // Whether the engine of m_cars[index] may sound this frame (the player's and the 4 nearest living).
     bool IsEngineEligible(size_t index) const {
         return index < m_engineEligible.size() && m_engineEligible[index];
@@ -73,6 +82,8 @@ private:
     Car* CreateCar(const CarStats& item) const;
     void KillFallenCars();
     void CheckMatchEnd();
+    // Sudden death's wear on every living car, once the match has run c_suddenDeathTime.
+    void WearOutLongMatch();
     void EndMatch();
     void UpdateEngineEligibility();
     void OnPlayerKilledCar();
@@ -89,5 +100,6 @@ private:
     engine::SkidMarks* m_skidMarks = nullptr;
     bool m_inGame = false;
     float m_gameTime = 0.0f;
+    float m_matchTime = 0.0f;  // game seconds the running match has lasted
     engine::EventSubscription<> m_killSubscription;
 };

@@ -1,5 +1,6 @@
 #include "game/match_runner.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "bonuses/bonus_manager.h"
@@ -17,6 +18,7 @@
 #include "game/level_manager.h"
 #include "game/progression_manager.h"
 #include "pilots/autopilot.h"
+#include "pilots/pilot.h"
 #include "vehicles/car.h"
 
 // The autopilot's stick, except while a tap on a screen button is under way: pointer down on the button
@@ -122,6 +124,29 @@ bool MatchRunner::TapButton(const char* path, const char* nextState) {
     return true;
 }
 
+namespace {
+std::string Rounded(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+}  // namespace
+
+// Where the cars of a round that never ended are, so that the reason can be found: position, whether
+// the car is on the ground, and its speed.
+void MatchRunner::LogCarsLeft(CarsManager& cars) const {
+    std::string text = "[MatchRunner] Undecided after " + Rounded(c_timeLimit) + " s; cars alive:";
+    for (Car* car : cars.GetCars()) {
+        if (!car->Alive()) continue;
+        const engine::Vector3 p = car->GetPosition();
+        const Pilot* pilot = car->GetPilot();
+        text += " [" + (pilot ? pilot->Login() : std::string("?")) + " at (" + Rounded(p.x) + ", " +
+                Rounded(p.y) + ", " + Rounded(p.z) + ") " + (car->OnGround() ? "ground" : "air") + " " +
+                Rounded(engine::Math::Magnitude(car->GetVelocity())) + " m/s]";
+    }
+    engine::Log::Warning(text);
+}
+
 MatchReport MatchRunner::PlayMatch() {
     MatchReport report;
     report.Seed = m_seed;
@@ -181,6 +206,7 @@ MatchReport MatchRunner::PlayMatch() {
     if (report.Decided) {
         TapButton(c_collectButton, "menu");
     } else if (auto* game = GameManager::Instance()) {
+        LogCarsLeft(*cars);
         // An undecided round has no results screen to leave through.
         game->CompleteLevel(false);
         Step();

@@ -35,6 +35,7 @@ struct MatchReport {
     nlohmann::ordered_json ToJson() const;
 };
 
+class CarsManager;
 class RunnerInput;
 
 class MatchRunner {
@@ -77,6 +78,8 @@ private:
     // Taps the button at `path` where it is on the screen once it is usable, then waits for
     // `nextState`; false (logged) when it is missing, never usable, or does not lead there.
     bool TapButton(const char* path, const char* nextState);
+    // Logs the living cars of a round the time limit gave up (a warning).
+    void LogCarsLeft(CarsManager& cars) const;
     engine::World& m_world;
     uint32_t m_seed;
     RunnerInput* m_input = nullptr;

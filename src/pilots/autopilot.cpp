@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bonuses/bonus.h"
+#include "bonuses/bonus_manager.h"
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
 #include "game/level_manager.h"
@@ -31,12 +33,31 @@ void Autopilot::Poll(engine::InputState& state, float) {
     // near the rim, stop following a car that is even farther out and come back toward the centre.
     engine::Vector3 goal(0.0f);
     float distance = 0.0f;
+    bool backFromRim = false;
     if (Car* target = cars->GetClosestCar(player, distance)) {
         const float speed = std::max(engine::Math::Magnitude(player->GetVelocity()), 5.0f);
         const float lead = std::min(distance / speed, 1.0f);
         goal = target->GetPosition() + target->GetVelocity() * lead;
-        const bool atRim = fromCentre(position) > radius * m_rimFraction;
-        if (atRim && fromCentre(goal) > fromCentre(position) + m_rimMargin) goal = engine::Vector3(0.0f);
+        // A crate lying nearer than the car to ram is picked up first, as a player would.
+        if (BonusManager* bonuses = BonusManager::Instance()) {
+            float nearest = std::min(distance, m_crateReach);
+            for (Bonus* crate : bonuses->GetComponentsInChildren<Bonus>()) {
+                if (crate->IsTaken()) continue;
+                const float d = engine::Math::Magnitude(crate->GetTransform()->GetPosition() - position);
+                if (d < nearest) {
+                    nearest = d;
+                    goal = crate->GetTransform()->GetPosition();
+                }
+            }
+        }
+        // A car slides on through a turn at speed: judge the rim by where it will be.
+        engine::Vector3 velocity = player->GetVelocity();
+        velocity.y = 0.0f;
+        const engine::Vector3 ahead = position + velocity * m_rimLookAhead;
+        const bool atRim = fromCentre(ahead) > radius * m_rimFraction;
+        backFromRim =
+            atRim && (fromCentre(goal) > fromCentre(position) + m_rimMargin || fromCentre(ahead) > radius);
+        if (backFromRim) goal = engine::Vector3(0.0f);
     }
 
     engine::Vector3 direction = goal - position;
@@ -47,11 +68,16 @@ void Autopilot::Poll(engine::InputState& state, float) {
     heading = engine::Math::Normalized(heading);
     if (direction == engine::Vector3(0.0f)) direction = heading;
     // A car turns on a circle whose size does not depend on its speed, so a target close beside it can
-    // be circled for ever: drive on straight for a moment to come back at it from farther out.
+    // be circled for ever: drive on straight for a moment to come back at it from farther out. Not at
+    // the rim (a car driving beside it would lead it over the edge), and after each run a turn back at
+    // the target at least as long, or a car keeping pace beside it would hold it straight for ever.
     const double now = world->GetTime().GameTime;
-    if (now < m_extendUntil) {
+    if (backFromRim) {
+        m_extendUntil = 0.0;
+    } else if (now < m_extendUntil) {
         direction = heading;
-    } else if (distance < m_closeDistance && engine::Math::Angle(heading, direction) > m_besideAngle) {
+    } else if (now >= m_extendUntil + m_extendTime && distance < m_closeDistance &&
+               engine::Math::Angle(heading, direction) > m_besideAngle) {
         m_extendUntil = now + m_extendTime;
         direction = heading;
     }

@@ -33,6 +33,8 @@ constexpr float c_switchLockTime = 0.05f;
 const std::string c_unlockMode = "UnlockMode";
 // Commands below this |speed| coast instead of driving.
 constexpr float c_driveThreshold = 0.1f;
+// Spin limit of the rolling sphere over the spin of rolling at top speed.
+constexpr float c_spinHeadroom = 1.15f;
 }  // namespace
 
 // A copy keeps the authored settings and the stats, never the links of the original's hierarchy.
@@ -107,6 +109,19 @@ void Car::InitStats(float velocity, float acceleration, float steering, float da
     m_acceleration = acceleration;
     m_steering = steering;
     if (m_damages) m_damages->SetDamageMultiplier(damagesMultiplier);
+    AllowSpinForTopSpeed();
+}
+
+// The sphere rolls the car: its linear speed on the ground is its spin times its radius, so a spin
+// limit below top speed / radius would cap the car short of the speed its stats promise (every speed
+// upgrade past that point would add nothing). The limit is raised to leave c_spinHeadroom over rolling
+// at top speed; a template's own higher limit stays.
+void Car::AllowSpinForTopSpeed() {
+    if (!m_rollingSphere) return;
+    const float radius = 0.5f * m_rollingSphere->GetTransform()->GetLossyScale().y;
+    if (radius <= 0.0f) return;
+    const float needed = c_spinHeadroom * m_maxVelocity / radius;
+    if (m_rollingSphere->GetMaxAngularVelocity() < needed) m_rollingSphere->SetMaxAngularVelocity(needed);
 }
 
 void Car::SetColor(const engine::Color& color) {

@@ -177,6 +177,8 @@ protected:
     CarSoundEngine* m_soundEngine = nullptr;
 
 private:
+    // Raises the sphere's spin limit to what rolling at m_maxVelocity needs (with headroom).
+    void AllowSpinForTopSpeed();
     void UnlockMode();
     unsigned m_groundMask = 0;
 };

@@ -199,6 +199,19 @@ void CarDamages::AddDamage(const Vector3& position, float amount, const Vector3&
     OnDamageUpdate.Invoke();
 }
 
+void CarDamages::Wear(float amount) {
+    if (!m_initialized) Initialize();
+    if (amount <= 0.0f) return;
+    const bool isPlayer = m_car && m_car->IsPlayer();
+    for (CarDamagePoint* zone : m_damagePoints) {
+        if (m_fullyBroken) break;  // the first broken zone exploded the car
+        if (zone->Condition() > 0.0f) zone->AddDamage(m_damageMultiplier * amount, isPlayer);
+    }
+    UpdateEngineState();
+    CheckBreakableParts();
+    OnDamageUpdate.Invoke();
+}
+
 void CarDamages::RepairDamage(float amount) {
     if (!m_initialized) Initialize();
     // Each zone's dents go back by the share of its lost condition that the repair gives back.

@@ -56,6 +56,9 @@ public:
                    const engine::Vector3& direction = engine::Vector3(0.0f));
     // Adds `amount` to every zone's condition and forgets the pull; the dents go back by the same share.
     void RepairDamage(float amount);
+    // Takes `amount` (before the damage multiplier) off every intact zone at once: wear that no zone is
+    // spared, as a long round's engines overheat. A zone that reaches 0 breaks, as from a hit.
+    void Wear(float amount);
     // Condition of the zone named `slot`; 0 when there is none.
     float GetDamageForSlot(const std::string& slot) const;
     CarDamagePoint* GetPointByName(const std::string& name) const;

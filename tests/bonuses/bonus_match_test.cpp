@@ -9,6 +9,7 @@
 #include "bonuses/bonus_spawn.h"
 #include "bonuses/gun_bullet.h"
 #include "game/match_fixture.h"
+#include "pilots/pilot.h"
 #include "prefabs/bonuses/bonus_templates.h"
 #include "prefabs/test_arena.h"
 
@@ -36,10 +37,10 @@ protected:
 
     void UseBonusLevel(float firstSpawn, Vosk::Types::MinMaxFloat interval,
                        std::vector<std::string> bonusses = {"bonus_heal"},
-                       const std::string& arena = "test_arena") {
+                       const std::string& arena = "test_arena", int cars = 1) {
         auto level = std::make_shared<LevelData>();
         level->Arena = arena;
-        level->OpponentsCount = 1;  // the player alone: no computer car takes a crate
+        level->OpponentsCount = cars;  // by default the player alone: no computer car takes a crate
         level->OpponentsCars = {"car_rally"};
         level->Bonusses = std::move(bonusses);
         level->FirstSpawnDelay = firstSpawn;
@@ -119,9 +120,8 @@ TEST_F(BonusMatchTest, CratesComeAfterTheFirstDelayThenOneIntervalAfterEachPicku
     }
 }
 
-TEST_F(BonusMatchTest, EveryKindOfTheListIsTakenOnceBeforeAnyIsTakenTwice) {
-    // Kinds of crates taken by the player, in order; a crate left lying when the round ends counts in a
-    // later cycle.
+TEST_F(BonusMatchTest, EveryCrateDrawsItsKindUniformlyFromTheList) {
+    // Kinds of the crates taken by the player, in order, over two rounds.
     const std::vector<std::string> kinds = {"bonus_heal", "bonus_size", "bonus_gun"};
     std::vector<std::string> crates;
     auto takeOne = [&] {
@@ -133,29 +133,42 @@ TEST_F(BonusMatchTest, EveryKindOfTheListIsTakenOnceBeforeAnyIsTakenTwice) {
         ASSERT_TRUE(crate->IsTaken());
     };
     UseBonusLevel(0.5f, {0.5f, 0.5f}, kinds);
-    StartMatch();
-    for (int i = 0; i < 4; ++i)
-        takeOne();
-    // The fifth crate lies untaken when the round ends: its kind stays due.
-    ASSERT_GT(WaitForSpawn(3.0f), 0.0);
-    const std::string left = Crates().front()->GetPoolId();
-    m_scene.States->ChangeState("menu");
-    StepFrame();
-    StartMatch();
-    for (int i = 0; i < 5; ++i)
-        takeOne();
-    ASSERT_EQ(crates.size(), 9u);
-    // Taken in order: cycles of three, each holding every kind once (the untaken crate is not a pickup).
-    for (size_t cycle = 0; cycle < 3; ++cycle) {
-        SCOPED_TRACE(cycle);
-        std::vector<std::string> seen(crates.begin() + 3 * cycle, crates.begin() + 3 * cycle + 3);
-        std::sort(seen.begin(), seen.end());
+    for (int match = 0; match < 2; ++match) {
+        StartMatch();
+        for (int i = 0; i < 30; ++i)
+            takeOne();
+        m_scene.States->ChangeState("menu");
+        StepFrame();
+    }
+    ASSERT_EQ(crates.size(), 60u);
+    // Each kind about a third of the time (60 draws: mean 20, deviation 3.7).
+    for (const std::string& kind : kinds)
+        EXPECT_NEAR(std::count(crates.begin(), crates.end(), kind), 20, 10) << kind;
+    // No bag: runs of three are not each a full set of the kinds (a bag would make all twenty so).
+    int fullSets = 0;
+    for (size_t start = 0; start + 3 <= crates.size(); start += 3) {
+        std::vector<std::string> run(crates.begin() + start, crates.begin() + start + 3);
+        std::sort(run.begin(), run.end());
         std::vector<std::string> expected = kinds;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(seen, expected);
+        fullSets += run == expected;
     }
-    EXPECT_NE(std::find(crates.begin() + 4, crates.begin() + 6, left), crates.begin() + 6)
-        << "the crate nobody took comes back in its own cycle";
+    EXPECT_LT(fullSets, 20) << "the kinds came in shuffled sets";
+}
+
+TEST_F(BonusMatchTest, NoNewCrateIsPlacedInSuddenDeath) {
+    // A second car that never drives keeps the match running into sudden death.
+    UseBonusLevel(0.5f, {0.5f, 0.5f}, {"bonus_heal"}, "test_arena", 2);
+    EnterGame();
+    engine::DestroyImmediate(Cars().GetCars()[1]->GetPilot());
+    for (int frame = 0; frame < 20 * 60 && !Cars().InGame(); ++frame)
+        StepFrame();  // the in-game screen's countdown starts the match
+    StepSeconds(CarsManager::c_suddenDeathTime + 0.5f);
+    ASSERT_TRUE(Cars().InSuddenDeath());
+    ASSERT_EQ(Crates().size(), 1u) << "the first crate still lies there";
+    GiveCrateToPlayer(Crates().front());
+    EXPECT_EQ(m_taken, std::vector<std::string>{"bonus_heal"}) << "the last crate can still be taken";
+    EXPECT_LT(WaitForSpawn(3.0f), 0.0) << "but none follows it";
 }
 
 TEST_F(BonusMatchTest, ALevelWithoutSpawnPointsPlacesNoCrate) {

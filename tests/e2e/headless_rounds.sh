@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end: twenty headless rounds from a fresh save, played through the real screens by the autopilot.
 # Checks properties of the rounds' JSON lines, not exact outcomes (tuning and simulation changes move
-# them): every round is decided within the time limit, the player does not always finish in the same
-# place, every bonus kind of the level list is taken at least once by some car, and the player kills a
-# car in some round.
+# them): every round is decided by the game within 150 s of match time, the player does not always
+# finish in the same place, every bonus kind of the level list is taken at least once by some car, and
+# the player kills a car in some round.
 set -euo pipefail
 derby=${1:?usage: headless_rounds.sh path/to/derby path/to/levels.json}
 levels=${2:?usage: headless_rounds.sh path/to/derby path/to/levels.json}
@@ -23,8 +23,8 @@ lines=$(jq -s 'length' "$work/rounds.jsonl")
 undecided=$(jq -s '[.[] | select(.decided != true)] | length' "$work/rounds.jsonl")
 [ "$undecided" -eq 0 ] || fail "$undecided rounds undecided"
 
-too_long=$(jq -s '[.[] | select(.match_time > 300)] | length' "$work/rounds.jsonl")
-[ "$too_long" -eq 0 ] || fail "$too_long rounds over 300 s of match time"
+too_long=$(jq -s '[.[] | select(.match_time > 150)] | length' "$work/rounds.jsonl")
+[ "$too_long" -eq 0 ] || fail "$too_long rounds over 150 s of match time"
 
 positions=$(jq -s '[.[].position] | unique | length' "$work/rounds.jsonl")
 [ "$positions" -gt 1 ] || fail "the player finished every round in the same position"

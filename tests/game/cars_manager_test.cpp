@@ -8,6 +8,8 @@
 #include "game/match_fixture.h"
 #include "pilots/ia_pilot.h"
 #include "pilots/player.h"
+#include "vehicles/car_damage_point.h"
+#include "vehicles/car_damages.h"
 #include "vehicles/car_sound_engine.h"
 
 namespace {
@@ -189,3 +191,33 @@ TEST_F(MatchTest, AFieldThatCouldNotBeBuiltGoesBackToTheMenuWithoutResults) {
 }
 
 }  // namespace
+
+TEST_F(MatchTest, SuddenDeathEndsARoundWhoseCarsNeverMeet) {
+    SetLevel(3, {"car_rally"});
+    EnterGame();
+    const auto& cars = Cars().GetCars();
+    // Nobody drives: the computer cars lose their pilots, the player touches nothing.
+    for (size_t i = 1; i < cars.size(); ++i)
+        engine::DestroyImmediate(cars[i]->GetPilot());
+    for (int frame = 0; frame < 20 * 60 && !Cars().InGame(); ++frame)
+        StepFrame();  // the in-game screen's countdown starts the match
+    auto lowest = [&cars] {
+        float low = 1.0f;
+        for (Car* car : cars) {
+            for (CarDamagePoint* zone : car->GetDamages()->DamagePoints())
+                low = std::min(low, zone->Condition());
+        }
+        return low;
+    };
+    StepSeconds(CarsManager::c_suddenDeathTime - 1.0f);
+    EXPECT_EQ(lowest(), 1.0f) << "no wear before sudden death";
+    EXPECT_TRUE(Cars().InGame());
+    float waited = 0.0f;
+    while (Cars().InGame() && waited < 60.0f) {
+        StepSeconds(0.5f);
+        waited += 0.5f;
+    }
+    EXPECT_FALSE(Cars().InGame()) << "still undecided " << waited << " s into sudden death";
+    EXPECT_LE(waited, 40.0f) << "the toughest car lasts about 37 s";
+    EXPECT_LT(Cars().CarsAlive(), 3) << "a car exploded";
+}

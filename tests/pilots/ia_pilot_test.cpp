@@ -31,15 +31,25 @@ protected:
     static engine::Collider* TriggerOf(Car* car) {
         return car->GetCarModel()->Find("CarTrigger")->GetGameObject()->GetComponent<engine::Collider>();
     }
-    // Puts the target car at (right, ahead) units in the computer car's frame, then runs one rule pass.
-    void PlaceTargetAndDecide(float right, float ahead) {
+    // Puts the computer car at `at` (on the floor), heading along `heading` at `speed` units/s.
+    void PlaceAi(const Vector3& at, const Vector3& heading, float speed) {
+        m_ai->GetRollingSphere()->SetPosition(at + Vector3(0, 0.7f, 0));
+        m_ai->GetRollingSphere()->SetVelocity(engine::Math::Normalized(heading) * speed);
+        m_ai->GetCarModel()->SetRotation(engine::Math::LookRotation(heading));
+        StepFrame();
+    }
+    // Puts the target car at (right, ahead) units in the computer car's frame, moving at `velocity`,
+    // then runs one rule pass.
+    void PlaceTargetAndDecide(float right, float ahead, Vector3 velocity = Vector3(0.0f)) {
         Vector3 heading = m_ai->GetDirection();
         heading.y = 0.0f;
         heading = engine::Math::Normalized(heading);
         const Vector3 side = engine::Math::Cross(engine::Math::Up, heading);  // the car's right
         const Vector3 at = m_ai->GetPosition() + heading * ahead + side * right;
         m_target->GetRollingSphere()->SetPosition(at + Vector3(0, 0.7f, 0));
+        m_target->GetRollingSphere()->SetVelocity(velocity);
         StepFrame();
+        m_target->GetRollingSphere()->SetVelocity(velocity);
         m_pilot->Update();
     }
     // The sign of the steering the car was given (its turn rate keeps the sign; speed is forward).
@@ -52,16 +62,61 @@ protected:
     IAPilot* m_pilot = nullptr;
 };
 
-TEST_F(IAPilotTest, ANearTargetIsRammedStraightWhenAheadAndTurnedToOtherwise) {
+TEST_F(IAPilotTest, TheClosestCarIsHuntedWhereverItIsAndWhereItIsGoing) {
     struct Case {
         const char* name;
-        float right, ahead, steer;
+        float right, ahead;
+        float sideways;  // the target's speed to the computer car's right
+        float steer;
     };
-    for (const Case& c : {Case{"30 ahead: straight at it", 0, 30, 0}, Case{"30 to the right", 30, 0, 1},
-                          Case{"30 to the left", -30, 0, -1}}) {
-        PlaceTargetAndDecide(c.right, c.ahead);
+    for (const Case& c : {Case{"30 ahead: straight at it", 0, 30, 0, 0}, Case{"30 to the right", 30, 0, 0, 1},
+                          Case{"30 to the left", -30, 0, 0, -1}, Case{"far off to the right", 45, 30, 0, 1},
+                          Case{"30 ahead, driving right: aims ahead of it", 0, 30, 20, 1},
+                          Case{"30 ahead, driving left", 0, 30, -20, -1}}) {
+        const Vector3 side = engine::Math::Cross(engine::Math::Up, engine::Math::Normalized(m_ai->GetDirection()));
+        PlaceTargetAndDecide(c.right, c.ahead, side * c.sideways);
         EXPECT_EQ(SteerSign(), c.steer) << c.name;
     }
+}
+
+TEST_F(IAPilotTest, ATargetBesideIsPassedFirstThenCome) {
+    // Close beside it a car would only circle its target: it drives on straight, then turns back.
+    PlaceTargetAndDecide(8, 0);
+    EXPECT_EQ(SteerSign(), 0.0f) << "straight on past it";
+    StepSeconds(IAPilot::c_extendTime + 0.1f);
+    PlaceTargetAndDecide(8, 0);
+    EXPECT_EQ(SteerSign(), 1.0f) << "then back at it";
+}
+
+TEST_F(IAPilotTest, NearTheRimItTurnsBackInsteadOfFollowingATargetOut) {
+    // The bowl's rim is at 70: heading out at 45 degrees, 1 s from passing 62.
+    const Vector3 heading = engine::Math::Normalized(Vector3(1, 0, 1));
+    PlaceAi({0, 0, 50}, heading, 20.0f);
+    PlaceTargetAndDecide(0, 12);
+    EXPECT_EQ(SteerSign(), 1.0f) << "turns right, the short way to the centre";
+    // A target nearer the centre is still hunted.
+    PlaceAi({0, 0, 50}, heading, 20.0f);
+    PlaceTargetAndDecide(-25, -5);
+    EXPECT_EQ(SteerSign(), -1.0f);
+}
+
+TEST_F(IAPilotTest, ACarWithoutHeadwayUnderFullThrottleBacksOut) {
+    const Vector3 at = m_ai->GetPosition();
+    const Vector3 heading = m_ai->GetDirection();
+    float time = 0.0f;
+    while (!m_pilot->BackingOut() && time < 3.0f) {
+        PlaceAi(at, heading, 0.0f);  // held in place: wedged
+        time += 1.0f / 60.0f;
+    }
+    ASSERT_TRUE(m_pilot->BackingOut()) << "still driving into the wedge after " << time << " s";
+    // Headway is judged over windows of c_stuckTime: the first whole window held in place decides.
+    EXPECT_GE(time, IAPilot::c_stuckTime - 0.05f);
+    EXPECT_LE(time, 2.0f * IAPilot::c_stuckTime + 0.05f);
+    EXPECT_LT(m_ai->GetSpeed(), 0.0f) << "reversing";
+    EXPECT_NE(m_ai->GetTurningSpeed(), 0.0f) << "and turning";
+    StepSeconds(IAPilot::c_backOutTime + 0.1f);
+    EXPECT_FALSE(m_pilot->BackingOut());
+    EXPECT_GT(m_ai->GetSpeed(), 0.0f) << "driving on again";
 }
 
 TEST_F(IAPilotTest, CloseLeftSensorWinsOverCloseRight) {

@@ -41,7 +41,7 @@ struct ArenaCase {
 
 const ArenaCase c_arenas[] = {
     {"arena_bowl", 70.0f, 56.0f, 90.0f, 0.0f, {82.0f, 3.0f, 0.0f}},
-    {"arena_crater", 90.0f, 72.0f, std::nullopt, std::nullopt, {102.0f, 3.0f, 0.0f}},
+    {"arena_crater", 90.0f, 72.0f, 0.0f, 30.0f, {97.0f, 3.0f, 56.0f}},
     {"arena_plateau", 100.0f, 80.0f, 45.0f, 90.0f, {0.0f, 3.0f, 140.0f}},
     {"arena_pit", 110.0f, 88.0f, 270.0f, 180.0f, {-122.0f, 3.0f, 0.0f}},
 };

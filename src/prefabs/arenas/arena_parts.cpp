@@ -111,6 +111,10 @@ ArenaBuilder::ArenaBuilder(engine::World& world, const std::string& id, float ra
     m_outside = m_root->AddChild(Arena::c_outsideChildName);
 }
 
+void ArenaBuilder::FallHeight(float height) {
+    m_root->GetComponent<Arena>()->m_fallHeight = height;
+}
+
 std::unique_ptr<GameObject> ArenaBuilder::Finish() {
     m_terrain = nullptr;
     m_outside = nullptr;

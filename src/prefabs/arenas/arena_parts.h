@@ -54,6 +54,8 @@ public:
     ArenaBuilder(engine::World& world, const std::string& id, float radius, float spawnRadius);
 
     engine::GameObject* Root() { return m_root.get(); }
+    // Height below which a car counts as fallen off this arena (see Arena::m_fallHeight).
+    void FallHeight(float height);
     engine::GameObject* Outside() { return m_outside; }
     engine::GameObject* Terrain() { return m_terrain; }
     // Hands the finished tree over (the builder is empty afterwards).

@@ -77,7 +77,8 @@ std::unique_ptr<GameObject> BuildBowl(engine::World& world) {
     return a.Finish();
 }
 
-// Volcanic crater: no wall; a dome in the middle, a ring of launch ramps, a boulder rim with gaps.
+// Volcanic crater: a low basalt lip with four breaches, a dome in the middle, a ring of launch ramps,
+// a boulder rim outside.
 std::unique_ptr<GameObject> BuildCrater(engine::World& world) {
     const float R = 90.0f;
     ArenaBuilder a(world, "arena_crater", R, 0.8f * R);
@@ -90,6 +91,10 @@ std::unique_ptr<GameObject> BuildCrater(engine::World& world) {
     floor.Skirt = Color(0.16f, 0.12f, 0.12f);
     floor.Marking = Color(1.0f, 0.45f, 0.10f);
     a.Floor(floor);
+    // Without a lip, cars at top speed slide off the rim in every turn and a round is over in seconds;
+    // four breaches between the boulders outside keep the drop in play.
+    a.WallRing(R, 1.2f, 1.5f, 48, {{30.0f, 24.0f}, {120.0f, 24.0f}, {210.0f, 24.0f}, {300.0f, 24.0f}},
+               Color(0.20f, 0.18f, 0.18f), Color(1.0f, 0.45f, 0.10f));
     a.Bump("Dome", 0.0f, 0.0f, 11.5f, 0.8f, 0.0f, Color(0.34f, 0.20f, 0.17f));
     for (int i = 0; i < 8; ++i) {
         const float heading = 22.5f + 45.0f * i;
@@ -144,8 +149,12 @@ std::unique_ptr<GameObject> BuildPlateau(engine::World& world) {
            Color(0.46f, 0.34f, 0.21f), true);
     a.Slab("Terrace2", R + 28.0f, R + 14.0f, -7.0f, -c_landY - 7.0f, Color(0.26f, 0.46f, 0.22f),
            Color(0.30f, 0.50f, 0.24f), Color(0.42f, 0.31f, 0.19f), false);
-    a.WallRing(R, 1.4f, 1.0f, 48, {{0.0f, 50.0f}, {90.0f, 50.0f}, {180.0f, 50.0f}, {270.0f, 50.0f}},
+    a.WallRing(R, 1.4f, 1.0f, 48, {{0.0f, 26.0f}, {90.0f, 26.0f}, {180.0f, 26.0f}, {270.0f, 26.0f}},
                Color(0.96f, 0.96f, 0.92f), Color(0.16f, 0.32f, 0.72f));
+    // The terraces are the cliff's first steps: no car climbs the 3.5 m back to the floor, so a car that
+    // drops onto one is out, as if it had fallen all the way (stranded there it would keep a round from
+    // ever ending).
+    a.FallHeight(-2.5f);
     a.Platform("Deck", 0.0f, 0.0f, 8.0f, 2.5f, Color(0.95f, 0.82f, 0.25f), Color(0.55f, 0.45f, 0.3f), false,
                true);
     a.Ramp("RampEast", 14.0f, 0.0f, 180.0f, 10.0f, 12.0f, 2.5f, 0.0f, Color(0.95f, 0.82f, 0.25f),

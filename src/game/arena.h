@@ -18,10 +18,18 @@ public:
 
     float m_radius = 100.0f;
     float m_spawnRadius = 80.0f;
+    // Cars the spawn circle was built for, at the spacing the arena was authored with.
+    int m_seats = 20;
     bool m_runtimeStaticBatching = true;
 
-    float Radius() const { return m_radius; }
-    float SpawnRadius() const { return m_spawnRadius; }
+    // Playable radius and spawn circle radius (units), both grown with the arena by FitField.
+    float Radius() const { return m_radius * m_fieldScale; }
+    float SpawnRadius() const { return m_spawnRadius * m_fieldScale; }
+    // Makes room for a field of `cars`: with more than m_seats the whole arena is scaled up uniformly by
+    // cars / m_seats, so that the cars on the spawn circle keep the spacing of a full authored field.
+    // Call before the arena's first frame (its outer scenery is batched at Start).
+    void FitField(int cars);
+    float FieldScale() const { return m_fieldScale; }
 
     // The render layer sets this once (an empty function turns batching off everywhere).
     static void SetStaticBatcher(StaticBatcher batcher);
@@ -31,6 +39,7 @@ protected:
     void Start() override;
 
 private:
+    float m_fieldScale = 1.0f;
     // Runs the installed batcher on the direct child "Outside", when there is one.
     void CombineOutsideMeshes();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/box_collider.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "pilots/car_sensor_field.h"
 #include "pilots/pilot.h"
 
 #include "vehicles/car_damages.h"
@@ -49,6 +51,22 @@ Car::Car(const Car& other)
 
 void Car::Awake() {
     InitLinks();
+}
+
+void Car::OnEnable() {
+    if (m_sensorField) return;
+    Transform* node = GetTransform()->Find("GroundHug/ModelRoot/CarTrigger");
+    m_carTrigger = node ? node->GetGameObject()->GetComponent<engine::BoxCollider>() : nullptr;
+    engine::World* world = GetWorld();
+    if (!m_carTrigger || !world) return;
+    m_sensorField = &world->GetSystem<CarSensorField>();
+    m_sensorField->AddCarTrigger(m_carTrigger);
+}
+
+void Car::OnDisable() {
+    if (m_sensorField) m_sensorField->RemoveCarTrigger(m_carTrigger);
+    m_sensorField = nullptr;
+    m_carTrigger = nullptr;
 }
 
 void Car::InitLinks() {

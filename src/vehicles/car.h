@@ -14,6 +14,7 @@
 #include "engine/scene/ref.h"
 
 namespace engine {
+class BoxCollider;
 class MeshRenderer;
 class Rigidbody;
 class TrailRenderer;
@@ -21,6 +22,7 @@ class Transform;
 }  // namespace engine
 
 class CarDamages;
+class CarSensorField;
 class CarSoundEngine;
 class Pilot;
 
@@ -128,6 +130,10 @@ public:
 
     // --- engine hooks ---
     void Awake() override;
+    // While enabled, the car's trigger box ("GroundHug/ModelRoot/CarTrigger") is seen by the computer
+    // pilots' sensors.
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
@@ -179,4 +185,7 @@ protected:
 private:
     void UnlockMode();
     unsigned m_groundMask = 0;
+    // The trigger box registered with the sensor field while enabled (looked up at each enable).
+    engine::BoxCollider* m_carTrigger = nullptr;
+    CarSensorField* m_sensorField = nullptr;
 };

@@ -191,6 +191,7 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Out.find("--frames N"), std::string::npos);
     EXPECT_NE(help.Out.find("--save-version"), std::string::npos);
+    EXPECT_NE(help.Out.find("--cars N"), std::string::npos);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},
@@ -207,6 +208,10 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
         {"--matches", "0"},
         {"--matches", "3"},
         {"--level", "0"},
+        {"--cars", "0"},
+        {"--cars", "501"},
+        {"--cars", "x"},
+        {"--cars", "20"},  // neither --matches nor --quick-match
         {"--headless", "--quick-match"},
         {"--headless", "--screenshot", "x.png"},
         {"--screenshot"},

@@ -19,8 +19,11 @@ void CarSensor::OnEnable() {
     if (m_field) return;
     engine::World* world = GetWorld();
     if (!world) return;
+    // Carried by the car's sensors root when there is one (the six sensors of a car share its pose).
+    const Car* car = GetComponentInParent<Car>();
+    const engine::Transform* root = car ? car->GetSensorsRoot() : nullptr;
     m_field = &world->GetSystem<CarSensorField>();
-    m_field->AddSensor(this);
+    m_field->AddSensor(this, root);
 }
 
 void CarSensor::OnDisable() {

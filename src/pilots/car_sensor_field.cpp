@@ -32,9 +32,52 @@ CarSensorField::CarSensorField(engine::World& world) : WorldSystem(world) {
     world.GetSystem<engine::PhysicsSystem>();
 }
 
-void CarSensorField::AddSensor(CarSensor* sensor) {
+void CarSensorField::AddSensor(CarSensor* sensor, const engine::Transform* anchor) {
     RemoveSensor(sensor);
-    m_sensors.push_back({sensor, {}});
+    SensorEntry& entry = m_sensors.emplace_back();
+    entry.Sensor = sensor;
+    entry.Anchor = anchor ? anchor : sensor->GetTransform();
+}
+
+CarSensorField::Box CarSensorField::SensorBox(SensorEntry& entry) {
+    const engine::Transform* own = entry.Sensor->GetTransform();
+    uint64_t lastEdit = 0;
+    const engine::Transform* node = own;
+    for (; node && node != entry.Anchor; node = node->GetParent())
+        lastEdit = std::max(lastEdit, node->LastEdit());
+    if (!node) {  // moved out from under its anchor: carried by itself from now on
+        entry.Anchor = own;
+        entry.Composed = false;
+        lastEdit = 0;
+    }
+    if (!entry.Composed || lastEdit != entry.ComposedAt) {
+        // Composed from the local placements (as the physics system places a body's parts).
+        Vector3 position(0.0f), scale(1.0f);
+        engine::Quaternion rotation = engine::Math::Identity;
+        for (const engine::Transform* t = own; t != entry.Anchor; t = t->GetParent()) {
+            position = t->GetLocalPosition() + t->GetLocalRotation() * (t->GetLocalScale() * position);
+            rotation = t->GetLocalRotation() * rotation;
+            scale = t->GetLocalScale() * scale;
+        }
+        entry.Position = position;
+        entry.Rotation = glm::normalize(rotation);
+        entry.Scale = scale;
+        entry.ComposedAt = lastEdit;
+        entry.Composed = true;
+    }
+    const engine::Transform& anchor = *entry.Anchor;
+    const Vector3 anchorScale = anchor.GetLossyScale();
+    const engine::Quaternion rotation = anchor.GetRotation() * entry.Rotation;
+    const Vector3 scale = glm::abs(anchorScale * entry.Scale);
+    Box box;
+    box.Center = anchor.GetPosition() +
+                 anchor.GetRotation() * (anchorScale * (entry.Position + entry.Rotation * (entry.Scale *
+                                                                                            entry.Sensor->GetBoxCenter())));
+    box.Half = 0.5f * entry.Sensor->GetBoxSize() * scale;
+    box.Axes[0] = rotation * Vector3(1, 0, 0);
+    box.Axes[1] = rotation * Vector3(0, 1, 0);
+    box.Axes[2] = rotation * Vector3(0, 0, 1);
+    return box;
 }
 
 void CarSensorField::RemoveSensor(CarSensor* sensor) {
@@ -227,8 +270,7 @@ void CarSensorField::OnFixedStep(float) {
     FileTriggers();
     // A sensor's callbacks only note what they heard; they neither add nor remove sensors or triggers.
     for (SensorEntry& entry : m_sensors) {
-        const CarSensor* sensor = entry.Sensor;
-        Gather(WorldBox(*sensor->GetTransform(), sensor->GetBoxCenter(), sensor->GetBoxSize()), m_hits);
+        Gather(SensorBox(entry), m_hits);
         Update(entry, m_hits);
     }
 }

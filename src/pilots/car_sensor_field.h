@@ -34,8 +34,10 @@ public:
 
     void OnFixedStep(float fixedDeltaTime) override;
 
-    // Called by CarSensor when it is enabled / disabled or destroyed.
-    void AddSensor(CarSensor* sensor);
+    // Called by CarSensor when it is enabled / disabled or destroyed. `anchor` is an ancestor (or the
+    // sensor's own transform) that carries the sensor: the sensor's pose below it is kept from step to step
+    // while nothing between the two is edited, so a rig of sensors costs one world pose per step.
+    void AddSensor(CarSensor* sensor, const engine::Transform* anchor);
     void RemoveSensor(CarSensor* sensor);
     // Called by Car when it is enabled / disabled: the box by which sensors see it ("CarTrigger").
     void AddCarTrigger(engine::BoxCollider* trigger);
@@ -61,8 +63,18 @@ private:
     };
     struct SensorEntry {
         CarSensor* Sensor = nullptr;
+        const engine::Transform* Anchor = nullptr;
+        // The sensor's placement in the anchor's frame, and the latest edit of the nodes between the two
+        // when it was composed (Transform::LastEdit).
+        engine::Vector3 Position{0.0f};
+        engine::Quaternion Rotation{1, 0, 0, 0};
+        engine::Vector3 Scale{1.0f};
+        uint64_t ComposedAt = 0;
+        bool Composed = false;
         std::vector<Inside> Touching;  // ascending Id
     };
+    // This step's world box of a sensor.
+    static Box SensorBox(SensorEntry& entry);
     struct TriggerBox {
         engine::BoxCollider* Trigger = nullptr;
         uint64_t Id = 0;

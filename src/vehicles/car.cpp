@@ -405,7 +405,9 @@ void Car::UpdatePhysics() {
 // not lock. A dead car that touches the ground goes to the sphere and straight back to the box body.
 void Car::UpdateControlMode() {
     if (!m_canSwitchState) return;
-    CancelInvoke(c_unlockMode);
+    // Scanning the world's delayed calls costs as much as there are cars: only when one is pending.
+    if (m_unlockPending) CancelInvoke(c_unlockMode);
+    m_unlockPending = false;
 
     // A body is switched before its velocity is written: a kinematic body's velocity is the one its
     // scripted motion implies, so a velocity written while it is kinematic would not survive the switch.
@@ -418,6 +420,7 @@ void Car::UpdateControlMode() {
         m_controlledBySphere = true;
         m_airRotation = Math::Zero3;
         Invoke(c_unlockMode, c_switchLockTime, [this] { UnlockMode(); });
+        m_unlockPending = true;
         if (m_isAlive) return;
     }
     if ((!m_onGround || !m_isAlive) && m_controlledBySphere) {
@@ -429,11 +432,13 @@ void Car::UpdateControlMode() {
         m_controlledBySphere = false;
         m_canSwitchState = false;
         Invoke(c_unlockMode, c_switchLockTime, [this] { UnlockMode(); });
+        m_unlockPending = true;
     }
 }
 
 void Car::UnlockMode() {
     m_canSwitchState = true;
+    m_unlockPending = false;
 }
 
 void Car::UpdateRender() {

@@ -185,6 +185,7 @@ protected:
 private:
     void UnlockMode();
     unsigned m_groundMask = 0;
+    bool m_unlockPending = false;  // an "UnlockMode" call is scheduled and not yet run or cancelled
     // The trigger box registered with the sensor field while enabled (looked up at each enable).
     engine::BoxCollider* m_carTrigger = nullptr;
     CarSensorField* m_sensorField = nullptr;

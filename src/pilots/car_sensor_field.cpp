@@ -24,6 +24,18 @@ float HalfWidthAlong(const CarSensorField::Box& box, int axis) {
     return r;
 }
 
+CarSensorField::AnchorPose PoseOf(const engine::Transform& anchor) {
+    CarSensorField::AnchorPose pose;
+    pose.Position = anchor.GetPosition();
+    pose.Rotation = anchor.GetRotation();
+    pose.Scale = anchor.GetLossyScale();
+    return pose;
+}
+
+float MaxAbs(const Vector3& v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
 }  // namespace
 
 CarSensorField::CarSensorField(engine::World& world) : WorldSystem(world) {
@@ -39,7 +51,7 @@ void CarSensorField::AddSensor(CarSensor* sensor, const engine::Transform* ancho
     entry.Anchor = anchor ? anchor : sensor->GetTransform();
 }
 
-CarSensorField::Box CarSensorField::SensorBox(SensorEntry& entry) {
+void CarSensorField::Compose(SensorEntry& entry) {
     const engine::Transform* own = entry.Sensor->GetTransform();
     uint64_t lastEdit = 0;
     const engine::Transform* node = own;
@@ -50,30 +62,32 @@ CarSensorField::Box CarSensorField::SensorBox(SensorEntry& entry) {
         entry.Composed = false;
         lastEdit = 0;
     }
-    if (!entry.Composed || lastEdit != entry.ComposedAt) {
-        // Composed from the local placements (as the physics system places a body's parts).
-        Vector3 position(0.0f), scale(1.0f);
-        engine::Quaternion rotation = engine::Math::Identity;
-        for (const engine::Transform* t = own; t != entry.Anchor; t = t->GetParent()) {
-            position = t->GetLocalPosition() + t->GetLocalRotation() * (t->GetLocalScale() * position);
-            rotation = t->GetLocalRotation() * rotation;
-            scale = t->GetLocalScale() * scale;
-        }
-        entry.Position = position;
-        entry.Rotation = glm::normalize(rotation);
-        entry.Scale = scale;
-        entry.ComposedAt = lastEdit;
-        entry.Composed = true;
+    if (entry.Composed && lastEdit == entry.ComposedAt) return;
+    // Composed from the local placements (as the physics system places a body's parts).
+    Vector3 position(0.0f), scale(1.0f);
+    engine::Quaternion rotation = engine::Math::Identity;
+    for (const engine::Transform* t = own; t != entry.Anchor; t = t->GetParent()) {
+        position = t->GetLocalPosition() + t->GetLocalRotation() * (t->GetLocalScale() * position);
+        rotation = t->GetLocalRotation() * rotation;
+        scale = t->GetLocalScale() * scale;
     }
-    const engine::Transform& anchor = *entry.Anchor;
-    const Vector3 anchorScale = anchor.GetLossyScale();
-    const engine::Quaternion rotation = anchor.GetRotation() * entry.Rotation;
-    const Vector3 scale = glm::abs(anchorScale * entry.Scale);
+    entry.Position = position;
+    entry.Rotation = glm::normalize(rotation);
+    entry.Scale = scale;
+    const Vector3 center = position + entry.Rotation * (scale * entry.Sensor->GetBoxCenter());
+    entry.Reach = engine::Math::Magnitude(center) +
+                  engine::Math::Magnitude(0.5f * entry.Sensor->GetBoxSize() * glm::abs(scale));
+    entry.ComposedAt = lastEdit;
+    entry.Composed = true;
+}
+
+CarSensorField::Box CarSensorField::Place(const SensorEntry& entry, const AnchorPose& anchor) {
+    const engine::Quaternion rotation = anchor.Rotation * entry.Rotation;
     Box box;
-    box.Center = anchor.GetPosition() +
-                 anchor.GetRotation() * (anchorScale * (entry.Position + entry.Rotation * (entry.Scale *
-                                                                                            entry.Sensor->GetBoxCenter())));
-    box.Half = 0.5f * entry.Sensor->GetBoxSize() * scale;
+    box.Center = anchor.Position +
+                 anchor.Rotation *
+                     (anchor.Scale * (entry.Position + entry.Rotation * (entry.Scale * entry.Sensor->GetBoxCenter())));
+    box.Half = 0.5f * entry.Sensor->GetBoxSize() * glm::abs(anchor.Scale * entry.Scale);
     box.Axes[0] = rotation * Vector3(1, 0, 0);
     box.Axes[1] = rotation * Vector3(0, 1, 0);
     box.Axes[2] = rotation * Vector3(0, 0, 1);
@@ -206,12 +220,9 @@ void CarSensorField::FileTriggers() {
         forCells(m_boxes[i], [&](size_t cell) { m_cellItems[fill[cell]++] = i; });
 }
 
-void CarSensorField::Gather(const Box& sensor, std::vector<uint32_t>& hits) {
-    hits.clear();
+void CarSensorField::Gather(float minX, float maxX, float minZ, float maxZ, std::vector<uint32_t>& found) {
+    found.clear();
     if (m_cellsX == 0) return;
-    const float hx = HalfWidthAlong(sensor, 0), hz = HalfWidthAlong(sensor, 2);
-    const float minX = sensor.Center.x - hx, maxX = sensor.Center.x + hx;
-    const float minZ = sensor.Center.z - hz, maxZ = sensor.Center.z + hz;
     const float gridMaxX = m_originX + m_cell * static_cast<float>(m_cellsX);
     const float gridMaxZ = m_originZ + m_cell * static_cast<float>(m_cellsZ);
     // Boxes are filed in the edge cells even when they reach past the grid, so a query is clamped to it
@@ -236,9 +247,21 @@ void CarSensorField::Gather(const Box& sensor, std::vector<uint32_t>& hits) {
                 m_stamp[i] = m_query;
                 const TriggerBox& b = m_boxes[i];
                 if (b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ) continue;
-                if (Overlap(sensor, b.Shape)) hits.push_back(i);
+                found.push_back(i);
             }
         }
+    }
+}
+
+void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candidates, std::vector<uint32_t>& hits) {
+    hits.clear();
+    const float hx = HalfWidthAlong(sensor, 0), hz = HalfWidthAlong(sensor, 2);
+    const float minX = sensor.Center.x - hx, maxX = sensor.Center.x + hx;
+    const float minZ = sensor.Center.z - hz, maxZ = sensor.Center.z + hz;
+    for (const uint32_t i : candidates) {
+        const TriggerBox& b = m_boxes[i];
+        if (b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ) continue;
+        if (Overlap(sensor, b.Shape)) hits.push_back(i);
     }
     std::sort(hits.begin(), hits.end(),
               [this](uint32_t x, uint32_t y) { return m_boxes[x].Id < m_boxes[y].Id; });
@@ -268,9 +291,43 @@ void CarSensorField::Update(SensorEntry& entry, const std::vector<uint32_t>& hit
 void CarSensorField::OnFixedStep(float) {
     if (m_sensors.empty()) return;
     FileTriggers();
-    // A sensor's callbacks only note what they heard; they neither add nor remove sensors or triggers.
-    for (SensorEntry& entry : m_sensors) {
-        Gather(SensorBox(entry), m_hits);
-        Update(entry, m_hits);
+    // Sensors that share an anchor (a car's six) are registered one after another: each run of them asks
+    // the grid once for the triggers within the reach of all of them, and a car with none near skips the
+    // box tests. A sensor's callbacks only note what they heard; they neither add nor remove sensors or
+    // triggers.
+    for (size_t first = 0; first < m_sensors.size();) {
+        const engine::Transform* shared = m_sensors[first].Anchor;
+        size_t end = first;
+        float reach = 0.0f;
+        bool kept = false;  // whether any sensor of the run still has `shared` above it
+        for (; end < m_sensors.size() && m_sensors[end].Anchor == shared; ++end) {
+            Compose(m_sensors[end]);
+            if (m_sensors[end].Anchor != shared) continue;
+            kept = true;
+            reach = std::max(reach, m_sensors[end].Reach);
+        }
+        AnchorPose pose;
+        if (kept) {
+            pose = PoseOf(*shared);
+            const float r = reach * MaxAbs(pose.Scale);
+            Gather(pose.Position.x - r, pose.Position.x + r, pose.Position.z - r, pose.Position.z + r,
+                   m_candidates);
+        }
+        for (size_t i = first; i < end; ++i) {
+            SensorEntry& entry = m_sensors[i];
+            if (entry.Anchor != shared) {  // moved out from under its anchor: on its own
+                const AnchorPose own = PoseOf(*entry.Anchor);
+                const float r = entry.Reach * MaxAbs(own.Scale);
+                Gather(own.Position.x - r, own.Position.x + r, own.Position.z - r, own.Position.z + r,
+                       m_strays);
+                Test(Place(entry, own), m_strays, m_hits);
+            } else if (m_candidates.empty()) {
+                m_hits.clear();
+            } else {
+                Test(Place(entry, pose), m_candidates, m_hits);
+            }
+            Update(entry, m_hits);
+        }
+        first = end;
     }
 }

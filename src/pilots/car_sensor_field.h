@@ -53,6 +53,12 @@ public:
     // its lossy scale (as the physics system builds a box collider's shape).
     static Box WorldBox(const engine::Transform& transform, const engine::Vector3& center,
                         const engine::Vector3& size);
+    // World pose of a sensor's anchor for one step.
+    struct AnchorPose {
+        engine::Vector3 Position{0.0f};
+        engine::Quaternion Rotation{1, 0, 0, 0};
+        engine::Vector3 Scale{1.0f};
+    };
     // Whether two boxes overlap (separating-axis test; boxes that only touch along a face count as apart).
     static bool Overlap(const Box& a, const Box& b);
 
@@ -69,12 +75,15 @@ private:
         engine::Vector3 Position{0.0f};
         engine::Quaternion Rotation{1, 0, 0, 0};
         engine::Vector3 Scale{1.0f};
+        float Reach = 0.0f;  // farthest point of the box from the anchor, in the anchor's units
         uint64_t ComposedAt = 0;
         bool Composed = false;
         std::vector<Inside> Touching;  // ascending Id
     };
+    // Renews the sensor's placement below its anchor when a node between them was edited.
+    static void Compose(SensorEntry& entry);
     // This step's world box of a sensor.
-    static Box SensorBox(SensorEntry& entry);
+    static Box Place(const SensorEntry& entry, const AnchorPose& anchor);
     struct TriggerBox {
         engine::BoxCollider* Trigger = nullptr;
         uint64_t Id = 0;
@@ -83,7 +92,10 @@ private:
     };
 
     void FileTriggers();
-    void Gather(const Box& sensor, std::vector<uint32_t>& hits);
+    // Triggers whose bounds meet the ground-plane rectangle, each once.
+    void Gather(float minX, float maxX, float minZ, float maxZ, std::vector<uint32_t>& found);
+    // The candidates overlapping the sensor's box, by ascending trigger id.
+    void Test(const Box& sensor, const std::vector<uint32_t>& candidates, std::vector<uint32_t>& hits);
     void Update(SensorEntry& entry, const std::vector<uint32_t>& hits);
 
     std::vector<SensorEntry> m_sensors;
@@ -96,5 +108,5 @@ private:
     uint32_t m_query = 0;
     float m_originX = 0, m_originZ = 0, m_cell = c_cellSize;
     int m_cellsX = 0, m_cellsZ = 0;
-    std::vector<uint32_t> m_hits;  // scratch
+    std::vector<uint32_t> m_candidates, m_strays, m_hits;  // scratch
 };

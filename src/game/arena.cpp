@@ -18,7 +18,8 @@ bool Arena::HasStaticBatcher() {
 }
 
 void Arena::FitField(int cars) {
-    m_fieldScale = cars > m_seats && m_seats > 0 ? static_cast<float>(cars) / static_cast<float>(m_seats) : 1.0f;
+    m_fieldScale =
+        cars > m_seats && m_seats > 0 ? static_cast<float>(cars) / static_cast<float>(m_seats) : 1.0f;
     GetTransform()->SetLocalScale(engine::Vector3(m_fieldScale));
 }
 

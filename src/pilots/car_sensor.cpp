@@ -8,7 +8,10 @@
 #include "vehicles/car.h"
 
 CarSensor::CarSensor(const CarSensor& other)
-    : ComponentOf(other), m_inCar(other.m_inCar), m_boxCenter(other.m_boxCenter), m_boxSize(other.m_boxSize) {}
+    : ComponentOf(other),
+      m_inCar(other.m_inCar),
+      m_boxCenter(other.m_boxCenter),
+      m_boxSize(other.m_boxSize) {}
 
 void CarSensor::SetBox(const engine::Vector3& center, const engine::Vector3& size) {
     m_boxCenter = center;

@@ -84,9 +84,10 @@ void CarSensorField::Compose(SensorEntry& entry) {
 CarSensorField::Box CarSensorField::Place(const SensorEntry& entry, const AnchorPose& anchor) {
     const engine::Quaternion rotation = anchor.Rotation * entry.Rotation;
     Box box;
-    box.Center = anchor.Position +
-                 anchor.Rotation *
-                     (anchor.Scale * (entry.Position + entry.Rotation * (entry.Scale * entry.Sensor->GetBoxCenter())));
+    box.Center =
+        anchor.Position +
+        anchor.Rotation *
+            (anchor.Scale * (entry.Position + entry.Rotation * (entry.Scale * entry.Sensor->GetBoxCenter())));
     box.Half = 0.5f * entry.Sensor->GetBoxSize() * glm::abs(anchor.Scale * entry.Scale);
     box.Axes[0] = rotation * Vector3(1, 0, 0);
     box.Axes[1] = rotation * Vector3(0, 1, 0);
@@ -253,7 +254,8 @@ void CarSensorField::Gather(float minX, float maxX, float minZ, float maxZ, std:
     }
 }
 
-void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candidates, std::vector<uint32_t>& hits) {
+void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candidates,
+                          std::vector<uint32_t>& hits) {
     hits.clear();
     const float hx = HalfWidthAlong(sensor, 0), hz = HalfWidthAlong(sensor, 2);
     const float minX = sensor.Center.x - hx, maxX = sensor.Center.x + hx;

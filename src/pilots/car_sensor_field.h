@@ -21,7 +21,7 @@ class CarSensor;
 namespace engine {
 class BoxCollider;
 class Transform;
-}
+}  // namespace engine
 
 class CarSensorField : public engine::WorldSystem {
 public:
@@ -46,7 +46,8 @@ public:
     // An oriented box in world space.
     struct Box {
         engine::Vector3 Center{0.0f};
-        engine::Vector3 Axes[3] = {engine::Vector3(1, 0, 0), engine::Vector3(0, 1, 0), engine::Vector3(0, 0, 1)};
+        engine::Vector3 Axes[3] = {engine::Vector3(1, 0, 0), engine::Vector3(0, 1, 0),
+                                   engine::Vector3(0, 0, 1)};
         engine::Vector3 Half{0.0f};
     };
     // World box of a box of full extents `size` around `center` (local) on `transform`, scaled per axis by

@@ -53,9 +53,9 @@ TEST_F(SensorBoxTest, AgreesWithBulletsBoxTest) {
         float distance = 0.0f;
         engine::GameObject* a = MakeBox("A", {0, 100, 0}, sizeA);
         engine::GameObject* b = MakeBox("B", {0, 200, 0}, sizeB);
-        const bool bullet = engine::Physics::ComputePenetration(*a->GetComponent<engine::Collider>(), {0, 0, 0},
-                                                                rotA, *b->GetComponent<engine::Collider>(), at,
-                                                                rotB, direction, distance);
+        const bool bullet = engine::Physics::ComputePenetration(
+            *a->GetComponent<engine::Collider>(), {0, 0, 0}, rotA, *b->GetComponent<engine::Collider>(), at,
+            rotB, direction, distance);
         engine::DestroyImmediate(a);
         engine::DestroyImmediate(b);
         if (CarSensorField::Overlap(boxA, FieldBox(at, rotB, sizeB)) != bullet) ++disagreeing;
@@ -80,7 +80,8 @@ protected:
         Cars().StartGame();
         StepSeconds(0.5f);
         m_ai = Cars().GetCars()[1];
-        m_sensor = m_ai->GetSensorsRoot()->Find("SensorFar/SensorFront")->GetGameObject()->GetComponent<CarSensor>();
+        m_sensor =
+            m_ai->GetSensorsRoot()->Find("SensorFar/SensorFront")->GetGameObject()->GetComponent<CarSensor>();
         // The other cars in a row near the centre of the arena, far from the computer car on the spawn
         // circle and out of its sensors.
         for (size_t i = 0; i < Cars().GetCars().size(); ++i) {
@@ -102,7 +103,10 @@ protected:
     // Frames until at least one fixed step has run on the new poses (the model follows its sphere in Update).
     void StepFixed() { StepFrames(3); }
     static uint64_t TriggerId(Car* car) {
-        return car->GetCarModel()->Find("CarTrigger")->GetGameObject()->GetComponent<engine::Collider>()
+        return car->GetCarModel()
+            ->Find("CarTrigger")
+            ->GetGameObject()
+            ->GetComponent<engine::Collider>()
             ->GetPhysicsId();
     }
     Car* m_ai = nullptr;

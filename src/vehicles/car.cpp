@@ -54,10 +54,11 @@ void Car::Awake() {
 }
 
 void Car::OnEnable() {
-    if (m_sensorField) return;
+    // Looked up afresh: a copy of a live car must not keep the original's trigger.
     Transform* node = GetTransform()->Find("GroundHug/ModelRoot/CarTrigger");
     m_carTrigger = node ? node->GetGameObject()->GetComponent<engine::BoxCollider>() : nullptr;
     engine::World* world = GetWorld();
+    m_sensorField = nullptr;
     if (!m_carTrigger || !world) return;
     m_sensorField = &world->GetSystem<CarSensorField>();
     m_sensorField->AddCarTrigger(m_carTrigger);

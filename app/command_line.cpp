@@ -17,6 +17,8 @@ const char* const c_usage =
     "  --matches N         headless: play N whole rounds with the autopilot, one JSON line per match\n"
     "  --level L           start from level L (1 or more; saved as the current level)\n"
     "  --quick-match       window: go straight into a match, again and again\n"
+    "  --cars N            with --matches or --quick-match: N cars in every match, the player's\n"
+    "                      included, 1..500 (default: the level's); past 20 the arena grows with them\n"
     "  --screenshot FILE   window: write frame N (--frames, default 1) as a PNG, then quit;\n"
     "                      works without a display\n"
     "  --fullscreen        window: start in fullscreen (F11 or Alt+Enter toggles)\n"
@@ -128,6 +130,9 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
         } else if (arg == "--level") {
             ok = count(1, 1000000, "a level number", number);
             options.Level = static_cast<int>(number);
+        } else if (arg == "--cars") {
+            ok = count(1, 500, "a number of cars", number);
+            options.Cars = static_cast<int>(number);
         } else if (arg == "--seed") {
             ok = count(0, UINT32_MAX, "a whole number", number);
             options.Seed = static_cast<uint32_t>(number);
@@ -158,6 +163,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
     }
     if (!options.Headless && options.Matches > 0) {
         Fail("--matches plays headless: add --headless");
+        return std::nullopt;
+    }
+    if (options.Cars && options.Matches == 0 && !options.QuickMatch) {
+        Fail("--cars sets the field of --matches or --quick-match: add one of them");
         return std::nullopt;
     }
     return options;

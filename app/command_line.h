@@ -12,6 +12,7 @@ struct Options {
     long long Frames = 0;  // 0: not given
     long long Matches = 0;
     std::optional<int> Level;
+    std::optional<int> Cars;  // cars in each match, the player's included
     uint32_t Seed = 1;
     std::optional<std::filesystem::path> DataDir;
     std::optional<std::filesystem::path> ContentDir;

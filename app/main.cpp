@@ -19,6 +19,7 @@
 #include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "engine/storage/user_dirs.h"
+#include "game/level_manager.h"
 #include "game/match_runner.h"
 #include "game/quick_match.h"
 #include "prefabs/game_scene.h"
@@ -176,5 +177,6 @@ int main(int argc, char** argv) {
     GameSceneSettings settings;
     settings.SaveVersion = options.SaveVersion;
     GameScene scene = BuildGameScene(world, settings);
+    if (options.Cars && scene.Levels) scene.Levels->SetFieldSize(*options.Cars);
     return options.Headless ? RunHeadless(world, scene, options) : RunWindow(world, scene, options);
 }

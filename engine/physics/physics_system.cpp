@@ -607,9 +607,14 @@ void PhysicsSystem::BodyKinematicChanged(Rigidbody* rb) {
         PhysicsSystemOps::BuildBody(*m_state, m_matrix, obj);
         return;
     }
+    // Out and back in with the same layers: the world's set of moving layers stays what it was (renewing
+    // it walks every object, and a full field switches bodies many times a step).
+    const bool wasIn = obj->InWorld;
+    const bool layersStale = m_state->DynamicLayersStale;
     PhysicsSystemOps::Detach(*m_state, obj);
     rb->ApplySettings();
     PhysicsSystemOps::Attach(*m_state, m_matrix, obj);
+    if (wasIn) m_state->DynamicLayersStale = layersStale;
 }
 
 bool PhysicsSystem::RegroupTriggers(PhysicsObject* body) {

@@ -17,6 +17,12 @@ bool Arena::HasStaticBatcher() {
     return static_cast<bool>(Batcher());
 }
 
+void Arena::FitField(int cars) {
+    m_fieldScale =
+        cars > m_seats && m_seats > 0 ? static_cast<float>(cars) / static_cast<float>(m_seats) : 1.0f;
+    GetTransform()->SetLocalScale(engine::Vector3(m_fieldScale));
+}
+
 void Arena::Start() {
     if (m_runtimeStaticBatching) CombineOutsideMeshes();
 }

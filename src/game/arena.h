@@ -18,15 +18,24 @@ public:
 
     float m_radius = 100.0f;
     float m_spawnRadius = 80.0f;
+    // Cars the spawn circle was built for, at the spacing the arena was authored with.
+    int m_seats = 20;
     bool m_runtimeStaticBatching = true;
     // A living car whose height drops below this has fallen off the arena and is out. Far below the
     // ring by default; an arena with ledges outside its ring that no car can drive back up from sets it
     // just under its floor, so that a car down there is out instead of stranded for the rest of the round.
     float m_fallHeight = -100.0f;
 
-    float Radius() const { return m_radius; }
-    float SpawnRadius() const { return m_spawnRadius; }
-    float FallHeight() const { return m_fallHeight; }
+    // Playable radius and spawn circle radius (units), both grown with the arena by FitField.
+    float Radius() const { return m_radius * m_fieldScale; }
+    float SpawnRadius() const { return m_spawnRadius * m_fieldScale; }
+    // Grown with the arena too: FitField scales its height as well.
+    float FallHeight() const { return m_fallHeight * m_fieldScale; }
+    // Makes room for a field of `cars`: with more than m_seats the whole arena is scaled up uniformly by
+    // cars / m_seats, so that the cars on the spawn circle keep the spacing of a full authored field.
+    // Call before the arena's first frame (its outer scenery is batched at Start).
+    void FitField(int cars);
+    float FieldScale() const { return m_fieldScale; }
 
     // The render layer sets this once (an empty function turns batching off everywhere).
     static void SetStaticBatcher(StaticBatcher batcher);
@@ -36,6 +45,7 @@ protected:
     void Start() override;
 
 private:
+    float m_fieldScale = 1.0f;
     // Runs the installed batcher on the direct child "Outside", when there is one.
     void CombineOutsideMeshes();
 };

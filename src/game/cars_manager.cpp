@@ -145,7 +145,7 @@ void CarsManager::BuildCars() {
         m_carCount = 0;
         return;
     }
-    m_carCount = level->OpponentsCount;
+    m_carCount = levels->FieldSize();
 
     // The player's car: the first equipped car.
     auto equipped = inventory->GetItems(c_carItemType, InventoryItemState::EQUIPPED);

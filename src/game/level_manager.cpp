@@ -66,6 +66,13 @@ void LevelManager::Init() {
     if (!m_currentArena)
         engine::Log::Warning("[LevelManager] The arena template \"" + m_currentLevel->Arena +
                              "\" has no Arena component");
+    else
+        m_currentArena->FitField(FieldSize());
+}
+
+int LevelManager::FieldSize() const {
+    if (m_fieldSize > 0) return m_fieldSize;
+    return m_currentLevel ? m_currentLevel->OpponentsCount : 0;
 }
 
 void LevelManager::Clean() {

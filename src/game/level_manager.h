@@ -36,6 +36,11 @@ public:
 
     LevelPtr GetLevel() const { return m_currentLevel; }
     ::Arena* GetArena() const { return m_currentArena.Get(); }
+    // Cars in a match: the current level's OpponentsCount (the player's car included), or the size set
+    // with SetFieldSize. The arena is fitted to it when a level is set up.
+    int FieldSize() const;
+    // 1 or more replaces every level's count from the next level set-up on; 0 goes back to the levels'.
+    void SetFieldSize(int cars) { m_fieldSize = cars > 0 ? cars : 0; }
 
 protected:
     void Awake() override;
@@ -49,4 +54,5 @@ private:
     LevelPtr m_currentLevel;
     engine::Ref<::Arena> m_currentArena;
     engine::Ref<engine::GameObject> m_currentArenaObject;
+    int m_fieldSize = 0;  // 0: each level's own count
 };

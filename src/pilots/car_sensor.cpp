@@ -4,7 +4,39 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
 #include "game/level_manager.h"
+#include "pilots/car_sensor_field.h"
 #include "vehicles/car.h"
+
+CarSensor::CarSensor(const CarSensor& other)
+    : ComponentOf(other),
+      m_inCar(other.m_inCar),
+      m_boxCenter(other.m_boxCenter),
+      m_boxSize(other.m_boxSize) {}
+
+void CarSensor::SetBox(const engine::Vector3& center, const engine::Vector3& size) {
+    m_boxCenter = center;
+    m_boxSize = size;
+}
+
+void CarSensor::OnEnable() {
+    if (m_field) return;
+    engine::World* world = GetWorld();
+    if (!world) return;
+    // Carried by the car's sensors root when there is one (the six sensors of a car share its pose).
+    const Car* car = GetComponentInParent<Car>();
+    const engine::Transform* root = car ? car->GetSensorsRoot() : nullptr;
+    m_field = &world->GetSystem<CarSensorField>();
+    m_field->AddSensor(this, root);
+}
+
+void CarSensor::OnDisable() {
+    if (m_field) m_field->RemoveSensor(this);
+    m_field = nullptr;
+}
+
+void CarSensor::OnDestroy() {
+    OnDisable();
+}
 
 bool CarSensor::IsCarTrigger(const engine::Collider* other) const {
     return other && other->GetGameObject()->GetLayer() == engine::LayerMask::NameToLayer("CarTrigger");

@@ -1,20 +1,38 @@
 #pragma once
-// A trigger volume on a computer car: reports an obstacle while another living car is inside it, or
-// while the sensor itself has left the arena's circle.
+// A box on a computer car: reports an obstacle while another living car is inside it, or while the
+// sensor itself has left the arena's circle. The car sensor field (car_sensor_field.h) tells it, once per
+// fixed step, which cars' trigger boxes enter and leave its box.
 #include "engine/scene/component.h"
+#include "engine/scene/math.h"
 
 class Car;
+class CarSensorField;
 
 class CarSensor : public engine::ComponentOf<CarSensor> {
 public:
+    CarSensor() = default;
+    CarSensor(const CarSensor& other);
+
     void Reset() { m_inCar = false; }
     bool IsHittingObstacle() const;
     bool InCar() const { return m_inCar; }
 
+    // The box, of full extents `size` around `center`, in this object's local frame (scaled by its
+    // lossy scale).
+    void SetBox(const engine::Vector3& center, const engine::Vector3& size);
+    const engine::Vector3& GetBoxCenter() const { return m_boxCenter; }
+    const engine::Vector3& GetBoxSize() const { return m_boxSize; }
+
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     bool IsCarTrigger(const engine::Collider* other) const;
     bool m_inCar = false;
+    engine::Vector3 m_boxCenter{0.0f};
+    engine::Vector3 m_boxSize{1.0f};
+    CarSensorField* m_field = nullptr;  // set while registered
 };

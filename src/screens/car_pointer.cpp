@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -93,6 +95,10 @@ Vector2 CarPointer::PinAlong(const Vector2& center, const Vector2& direction, fl
 }
 
 void CarPointer::Update() {
+    // Only the drawn screen shows where a pointer sits and no game state reads it: with nothing drawn
+    // (headless), the screen maths is skipped and the match plays the same.
+    engine::World* world = GetWorld();
+    if (world && !world->GetSystem<engine::RenderSystem>().Drawing()) return;
     Car* car = m_car.Get();
     if (!car || !car->Alive()) {
         Hide();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/box_collider.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "pilots/car_sensor_field.h"
 #include "pilots/pilot.h"
 
 #include "vehicles/car_damages.h"
@@ -51,6 +53,23 @@ Car::Car(const Car& other)
 
 void Car::Awake() {
     InitLinks();
+}
+
+void Car::OnEnable() {
+    // Looked up afresh: a copy of a live car must not keep the original's trigger.
+    Transform* node = GetTransform()->Find("GroundHug/ModelRoot/CarTrigger");
+    m_carTrigger = node ? node->GetGameObject()->GetComponent<engine::BoxCollider>() : nullptr;
+    engine::World* world = GetWorld();
+    m_sensorField = nullptr;
+    if (!m_carTrigger || !world) return;
+    m_sensorField = &world->GetSystem<CarSensorField>();
+    m_sensorField->AddCarTrigger(m_carTrigger);
+}
+
+void Car::OnDisable() {
+    if (m_sensorField) m_sensorField->RemoveCarTrigger(m_carTrigger);
+    m_sensorField = nullptr;
+    m_carTrigger = nullptr;
 }
 
 void Car::InitLinks() {
@@ -402,7 +421,9 @@ void Car::UpdatePhysics() {
 // not lock. A dead car that touches the ground goes to the sphere and straight back to the box body.
 void Car::UpdateControlMode() {
     if (!m_canSwitchState) return;
-    CancelInvoke(c_unlockMode);
+    // Scanning the world's delayed calls costs as much as there are cars: only when one is pending.
+    if (m_unlockPending) CancelInvoke(c_unlockMode);
+    m_unlockPending = false;
 
     // A body is switched before its velocity is written: a kinematic body's velocity is the one its
     // scripted motion implies, so a velocity written while it is kinematic would not survive the switch.
@@ -415,6 +436,7 @@ void Car::UpdateControlMode() {
         m_controlledBySphere = true;
         m_airRotation = Math::Zero3;
         Invoke(c_unlockMode, c_switchLockTime, [this] { UnlockMode(); });
+        m_unlockPending = true;
         if (m_isAlive) return;
     }
     if ((!m_onGround || !m_isAlive) && m_controlledBySphere) {
@@ -426,11 +448,13 @@ void Car::UpdateControlMode() {
         m_controlledBySphere = false;
         m_canSwitchState = false;
         Invoke(c_unlockMode, c_switchLockTime, [this] { UnlockMode(); });
+        m_unlockPending = true;
     }
 }
 
 void Car::UnlockMode() {
     m_canSwitchState = true;
+    m_unlockPending = false;
 }
 
 void Car::UpdateRender() {

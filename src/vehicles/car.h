@@ -14,6 +14,7 @@
 #include "engine/scene/ref.h"
 
 namespace engine {
+class BoxCollider;
 class MeshRenderer;
 class Rigidbody;
 class TrailRenderer;
@@ -21,6 +22,7 @@ class Transform;
 }  // namespace engine
 
 class CarDamages;
+class CarSensorField;
 class CarSoundEngine;
 class Pilot;
 
@@ -128,6 +130,10 @@ public:
 
     // --- engine hooks ---
     void Awake() override;
+    // While enabled, the car's trigger box ("GroundHug/ModelRoot/CarTrigger") is seen by the computer
+    // pilots' sensors.
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
@@ -181,4 +187,8 @@ private:
     void AllowSpinForTopSpeed();
     void UnlockMode();
     unsigned m_groundMask = 0;
+    bool m_unlockPending = false;  // an "UnlockMode" call is scheduled and not yet run or cancelled
+    // The trigger box registered with the sensor field while enabled (looked up at each enable).
+    engine::BoxCollider* m_carTrigger = nullptr;
+    CarSensorField* m_sensorField = nullptr;
 };

@@ -213,6 +213,7 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Out, "derby " DERBY_VERSION "\n");
     EXPECT_NE(help.Out.find("Derby " DERBY_VERSION ","), std::string::npos);
+    EXPECT_NE(help.Out.find("--cars N"), std::string::npos);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},
@@ -230,6 +231,10 @@ TEST_F(ExecutableTest, HelpAndBadOptions) {
         {"--matches", "0"},
         {"--matches", "3"},
         {"--level", "0"},
+        {"--cars", "0"},
+        {"--cars", "501"},
+        {"--cars", "x"},
+        {"--cars", "20"},  // neither --matches nor --quick-match
         {"--headless", "--quick-match"},
         {"--headless", "--screenshot", "x.png"},
         {"--screenshot"},

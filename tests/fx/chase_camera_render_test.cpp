@@ -21,13 +21,14 @@ namespace Math = engine::Math;
 struct ArenaRun {
     const char* Id;
     float Radius;
-    float Lap;  // radius of the driven lap: close inside the wall (the crater has none, only a rim)
+    float Lap;          // radius of the driven lap: close inside the wall
+    float ExitHeading;  // degrees (as OnCircle): the opening the car leaves through
 };
 
-const ArenaRun c_runs[] = {{"arena_bowl", 70.0f, 66.0f},
-                           {"arena_crater", 90.0f, 80.0f},
-                           {"arena_plateau", 100.0f, 90.0f},
-                           {"arena_pit", 110.0f, 106.0f}};
+const ArenaRun c_runs[] = {{"arena_bowl", 70.0f, 66.0f, 0.0f},
+                           {"arena_crater", 90.0f, 84.0f, 30.0f},
+                           {"arena_plateau", 100.0f, 94.0f, 0.0f},
+                           {"arena_pit", 110.0f, 106.0f, 0.0f}};
 
 class ChaseCameraRenderTest : public derby::test::GlMatchTest {
 protected:
@@ -86,14 +87,15 @@ TEST_F(ChaseCameraRenderTest,
             other->SetSteer(0.0f);
         }
 
-        // A lap counter-clockwise close along the wall, then out through the east opening.
+        // A lap counter-clockwise close along the wall, then out through an opening.
         // The car starts on the spawn ring at the south facing the centre: it joins the lap ahead, to
         // its right.
         std::vector<Vector3> route;
         for (float a = 330.0f; a <= 330.0f + 360.0f + 1.0f; a += 15.0f)
             route.push_back(OnCircle(run.Lap, a));
         route.push_back(OnCircle(run.Lap, 360.0f));
-        route.push_back(OnCircle(run.Radius + 60.0f, 0.0f));
+        if (run.ExitHeading > 0.0f) route.push_back(OnCircle(run.Lap, 360.0f + run.ExitHeading));
+        route.push_back(OnCircle(run.Radius + 60.0f, run.ExitHeading));
         size_t next = 0;
 
         int sampled = 0, seen = 0, frame = 0, hiddenKept = 0;
@@ -139,7 +141,9 @@ TEST_F(ChaseCameraRenderTest,
         EXPECT_GT(sampled, 160);
         EXPECT_GE(seen, sampled * 95 / 100) << seen << " of " << sampled << " sampled frames show the car";
         EXPECT_GE(lowestCamera, 0.0f) << "the camera went under the arena's floor";
-        EXPECT_TRUE(fell) << "the car should have dropped through the opening";
+        // Where the arena puts a car that drops off it out at once (the plateau's terraces), the car is
+        // gone before it falls far.
+        EXPECT_TRUE(fell || !car->Alive()) << "the car should have dropped through the opening";
         EXPECT_LT(heldDrift, 1.0f) << "the camera followed the falling car";
         m_world.reset();
     }

@@ -68,10 +68,7 @@ void AddSensor(GameObject* parent, const char* name, const Vector3& center, cons
     GameObject* sensor = parent->AddChild(name);
     sensor->SetLayer(layer);
     sensor->GetTransform()->SetLocalPosition(center);
-    auto* box = sensor->AddComponent<engine::BoxCollider>();
-    box->SetSize(size);
-    box->SetIsTrigger(true);
-    sensor->AddComponent<CarSensor>();
+    sensor->AddComponent<CarSensor>()->SetBox(Vector3(0.0f), size);
 }
 
 std::unique_ptr<GameObject> BuildCar(const CarTuning& t, const CarEngineSoundProfiles& sounds) {
@@ -191,12 +188,9 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t, const CarEngineSoundPro
     // Computer pilot's sensors, in the car's frame: far ones look ahead, close ones around the nose.
     GameObject* sensors = modelRoot->AddChild("Sensors");
     const int triggerLayer = Layer("Sensor");
-    // A kinematic body that carries the six triggers as one physics object: one broad-phase entry per car
-    // instead of six, each moved every step.
+    // The boxes are not physics objects: the car sensor field tests them against the cars' trigger boxes
+    // once per step. They float 0.2 above the ground and reach 1.8 up.
     sensors->SetLayer(triggerLayer);
-    sensors->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
-    // Sensors float 0.2 above the ground (their boxes never overlap the floor's, which saves broad-phase
-    // work every step) and reach 1.8 up.
     const float sy = 1.0f, sh = 1.6f, halfL = size.z * 0.5f, halfW = size.x * 0.5f;
     GameObject* far = sensors->AddChild("SensorFar");
     AddSensor(far, "SensorFront", Vector3(0.0f, sy, halfL + 6.0f), Vector3(size.x, sh, 10.0f), triggerLayer);
@@ -205,8 +199,7 @@ std::unique_ptr<GameObject> BuildCar(const CarTuning& t, const CarEngineSoundPro
     AddSensor(far, "SensorRight", Vector3(halfW + 2.5f, sy, halfL + 4.0f), Vector3(3.0f, sh, 8.0f),
               triggerLayer);
     GameObject* close = sensors->AddChild("SensorClose");
-    // The close sensors keep a gap of 0.3 from the body, so that they never rub against the car's own
-    // trigger (which would cost a narrow-phase test every step).
+    // The close sensors keep a gap of 0.3 from the body, so that they never overlap the car's own trigger.
     AddSensor(close, "SensorFront", Vector3(0.0f, sy, halfL + 1.55f), Vector3(size.x, sh, 2.5f),
               triggerLayer);
     AddSensor(close, "SensorLeft", Vector3(-halfW - 1.3f, sy, halfL * 0.5f), Vector3(2.0f, sh, halfL + 1.0f),

@@ -15,7 +15,7 @@
 //             DamageParticles/SmokeWhite, SmokeBlack, Fire
 //           Wheels/WheelFrontL, WheelFrontR, WheelBackL, WheelBackR (rear ones with a disabled collider)
 //         Sensors/SensorFar/{SensorFront,SensorLeft,SensorRight}, Sensors/SensorClose/{...}
-//                                 trigger boxes (layer "Sensor")
+//                                 CarSensor boxes (layer "Sensor"), answered by the car sensor field
 //         CarTrigger              trigger box of the body's size (layer "CarTrigger"), seen by sensors and
 //         crates Trail                   TrailRenderer Sound/EngineSource, Sound/DriftSource  AudioSource
 //         Sound                   CarSoundEngine (profile from content data "engine_sounds.json")

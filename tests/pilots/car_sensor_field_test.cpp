@@ -1,0 +1,156 @@
+// The car sensor field: its box test against Bullet's own, and what the computer pilots' sensors hear
+// through it in a real match.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_fixture.h"
+#include "engine/physics/physics_queries.h"
+#include "game/match_fixture.h"
+#include "pilots/car_sensor.h"
+#include "pilots/car_sensor_field.h"
+
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+namespace Math = engine::Math;
+
+CarSensorField::Box FieldBox(const Vector3& center, const Quaternion& rotation, const Vector3& size) {
+    CarSensorField::Box box;
+    box.Center = center;
+    box.Half = 0.5f * size;
+    for (int i = 0; i < 3; ++i) {
+        Vector3 axis(0.0f);
+        axis[i] = 1.0f;
+        box.Axes[i] = rotation * axis;
+    }
+    return box;
+}
+
+// Random pairs of boxes around the touching distance, turned about the vertical and tilted a little as
+// cars are: the field must call a pair overlapping when Bullet finds a penetration. Pairs within 0.002 of
+// touching (where rounding decides) are left out.
+class SensorBoxTest : public derby::test::PhysicsTest {};
+
+TEST_F(SensorBoxTest, AgreesWithBulletsBoxTest) {
+    std::mt19937 random(17);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    int overlapping = 0, apart = 0, tested = 0, disagreeing = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vector3 sizeA(uniform(0.5f, 4.0f), uniform(0.5f, 2.0f), uniform(1.0f, 10.0f));
+        const Vector3 sizeB(uniform(0.5f, 4.0f), uniform(0.5f, 2.0f), uniform(1.0f, 10.0f));
+        const Quaternion rotA = Math::Euler(uniform(-10, 10), uniform(-180, 180), uniform(-10, 10));
+        const Quaternion rotB = Math::Euler(uniform(-10, 10), uniform(-180, 180), uniform(-10, 10));
+        const float reach = 0.5f * (Math::Magnitude(sizeA) + Math::Magnitude(sizeB));
+        const Vector3 at(uniform(-reach, reach), uniform(-1.0f, 1.0f), uniform(-reach, reach));
+        const CarSensorField::Box boxA = FieldBox({0, 0, 0}, rotA, sizeA);
+        const bool grown = CarSensorField::Overlap(boxA, FieldBox(at, rotB, sizeB + Vector3(0.004f)));
+        const bool shrunk = CarSensorField::Overlap(boxA, FieldBox(at, rotB, sizeB - Vector3(0.004f)));
+        if (grown != shrunk) continue;
+        Vector3 direction;
+        float distance = 0.0f;
+        engine::GameObject* a = MakeBox("A", {0, 100, 0}, sizeA);
+        engine::GameObject* b = MakeBox("B", {0, 200, 0}, sizeB);
+        const bool bullet = engine::Physics::ComputePenetration(
+            *a->GetComponent<engine::Collider>(), {0, 0, 0}, rotA, *b->GetComponent<engine::Collider>(), at,
+            rotB, direction, distance);
+        engine::DestroyImmediate(a);
+        engine::DestroyImmediate(b);
+        if (CarSensorField::Overlap(boxA, FieldBox(at, rotB, sizeB)) != bullet) ++disagreeing;
+        ++tested;
+        (bullet ? overlapping : apart) += 1;
+    }
+    // Bullet's box-box routine is itself approximate where two edges cross (2 of these 400 pairs, both
+    // overlapping by the exact test and missed by Bullet); in whole matches the two answers of a sensor
+    // differed in 10 of 650,000 reads.
+    EXPECT_LE(disagreeing, tested / 100);
+    EXPECT_GT(tested, 350);
+    EXPECT_GT(overlapping, 80);
+    EXPECT_GT(apart, 80);
+}
+
+class CarSensorFieldTest : public derby::test::MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        SetLevel(4, {"car_rally"});
+        EnterGame();
+        Cars().StartGame();
+        StepSeconds(0.5f);
+        m_ai = Cars().GetCars()[1];
+        m_sensor =
+            m_ai->GetSensorsRoot()->Find("SensorFar/SensorFront")->GetGameObject()->GetComponent<CarSensor>();
+        // The other cars in a row near the centre of the arena, far from the computer car on the spawn
+        // circle and out of its sensors.
+        for (size_t i = 0; i < Cars().GetCars().size(); ++i) {
+            if (i == 1) continue;
+            Cars().GetCars()[i]->GetRollingSphere()->SetPosition(Vector3(-15.0f + 10.0f * i, 0.7f, 0.0f));
+        }
+        StepFixed();
+        m_sensor->Reset();
+    }
+    // Puts `car` `ahead` units in front of the computer car and `right` to its side.
+    void Place(Car* car, float ahead, float right) {
+        Vector3 heading = m_ai->GetDirection();
+        heading.y = 0.0f;
+        heading = Math::Normalized(heading);
+        const Vector3 side = Math::Cross(Math::Up, heading);
+        car->GetRollingSphere()->SetPosition(m_ai->GetPosition() + heading * ahead + side * right +
+                                             Vector3(0, 0.7f, 0));
+    }
+    // Frames until at least one fixed step has run on the new poses (the model follows its sphere in Update).
+    void StepFixed() { StepFrames(3); }
+    static uint64_t TriggerId(Car* car) {
+        return car->GetCarModel()
+            ->Find("CarTrigger")
+            ->GetGameObject()
+            ->GetComponent<engine::Collider>()
+            ->GetPhysicsId();
+    }
+    Car* m_ai = nullptr;
+    CarSensor* m_sensor = nullptr;
+};
+
+TEST_F(CarSensorFieldTest, ACarEnteringAndLeavingTheBoxIsHeardAndADeadOneOnlyWhenItLeaves) {
+    Car* target = Cars().GetCars()[2];
+    Place(target, 8.0f, 0.0f);
+    StepFixed();
+    EXPECT_TRUE(m_sensor->InCar()) << "entered";
+    Place(target, 30.0f, 0.0f);
+    StepFixed();
+    EXPECT_FALSE(m_sensor->InCar()) << "left";
+
+    target->Kill();
+    Place(target, 8.0f, 0.0f);
+    StepFixed();
+    EXPECT_FALSE(m_sensor->InCar()) << "a dead car does not count";
+}
+
+// Within one step a sensor hears exits and enters in ascending order of the triggers' ids, as the physics
+// dispatch raised them: when one car leaves as another arrives, the later id has the last word.
+TEST_F(CarSensorFieldTest, OneCarLeavingAsAnotherArrivesResolvesInTriggerIdOrder) {
+    Car* first = Cars().GetCars()[2];
+    Car* second = Cars().GetCars()[3];
+    Place(first, 8.0f, 0.0f);
+    StepFixed();
+    ASSERT_TRUE(m_sensor->InCar());
+    Place(first, 30.0f, 0.0f);
+    Place(second, 8.0f, 0.0f);
+    StepFixed();
+    EXPECT_EQ(m_sensor->InCar(), TriggerId(first) < TriggerId(second));
+}
+
+TEST_F(CarSensorFieldTest, ASwitchedOffSensorHearsNothingAndHearsAnewWhenBackOn) {
+    Car* target = Cars().GetCars()[2];
+    m_sensor->GetGameObject()->SetActive(false);
+    Place(target, 8.0f, 0.0f);
+    StepFixed();
+    EXPECT_FALSE(m_sensor->InCar());
+    m_sensor->GetGameObject()->SetActive(true);
+    StepFixed();
+    EXPECT_TRUE(m_sensor->InCar()) << "the car already inside enters again";
+}
+
+}  // namespace

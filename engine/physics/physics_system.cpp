@@ -247,7 +247,7 @@ struct PhysicsSystemOps {
 };
 
 unsigned DynamicLayerMask(PhysicsWorldState& s) {
-    if (s.DynamicLayersStale || s.LayerChangesSeen != GameObject::LayerChanges()) {
+    if (s.DynamicLayersStale || s.LayerChangesSeen != s.Scene->LayerChanges()) {
         unsigned layers = 0;
         const auto add = [&layers](const Component* c) {
             const int layer = c->GetGameObject()->GetLayer();
@@ -264,7 +264,7 @@ unsigned DynamicLayerMask(PhysicsWorldState& s) {
         }
         s.DynamicLayers = layers;
         s.DynamicLayersStale = false;
-        s.LayerChangesSeen = GameObject::LayerChanges();
+        s.LayerChangesSeen = s.Scene->LayerChanges();
     }
     return s.DynamicLayers;
 }
@@ -273,6 +273,7 @@ unsigned DynamicLayerMask(PhysicsWorldState& s) {
 
 PhysicsSystem::PhysicsSystem(World& world)
     : WorldSystem(world), m_state(std::make_unique<PhysicsWorldState>()) {
+    m_state->Scene = &world;
     m_state->World->setGravity(ToBt(m_gravity));
     LoadContentSettings();
 }
@@ -456,7 +457,7 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
         compound->recalculateLocalAabb();
         obj->Shape = compound;
     }
-    obj->PartsCheckedAt = Transform::EditCount();
+    obj->PartsCheckedAt = s.Scene->TransformEdits();
     obj->PartsScale = t->GetLossyScale();
     obj->ComPosition = FromBt(principal.getOrigin());
     obj->ComRotation = FromBt(principal.getRotation());
@@ -687,7 +688,7 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
         BuildBody(s, matrix, obj);
         return;
     }
-    obj->PartsCheckedAt = Transform::EditCount();
+    obj->PartsCheckedAt = s.Scene->TransformEdits();
     obj->PartsScale = scale;
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
     auto* body = static_cast<btRigidBody*>(obj->Object);

@@ -25,6 +25,15 @@
 
 namespace engine {
 
+// Storage of one World::Local<T> object. A type whose constructor is private befriends WorldLocal<T>.
+struct WorldLocalBase {
+    virtual ~WorldLocalBase() = default;
+};
+template <typename T>
+struct WorldLocal final : WorldLocalBase {
+    T Value;
+};
+
 struct WorldOptions {
     uint32_t Seed = 1;
     std::filesystem::path ContentDir = DERBY_DEFAULT_CONTENT_DIR;
@@ -38,8 +47,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world the facades read: the most recently constructed or made current one (while a world is
-    // being stepped, that world). When it is destroyed, the newest remaining world becomes current.
+    // The world the facades read on this thread: the most recently constructed or made current one
+    // (while a world is being stepped, that world). When it is destroyed, the newest remaining world
+    // made on this thread becomes current. Each thread has its own: two threads may step two worlds.
     static World* Current();
     void MakeCurrent();
 
@@ -107,6 +117,17 @@ public:
     // Raises OnApplicationPause(paused) on every component in the scene.
     void SetApplicationPaused(bool paused);
 
+    // This world's one object of type T, default-constructed on first use and destroyed with the world,
+    // after its scene and its systems: what would otherwise be process-wide game state (manager slots,
+    // events shared by every object of a kind, nickname lists, synthesized-sound caches).
+    template <typename T>
+    T& Local();
+
+    // Counters that caches compare against (see Transform::LastEdit and GameObject::SetLayer): every
+    // change of a placement or parent, and every layer change, of an object in this scene.
+    uint64_t TransformEdits() const { return m_transformEdits; }
+    uint64_t LayerChanges() const { return m_layerChanges; }
+
     // The system of type T, created on first use (T is constructed from World&).
     template <typename T>
     T& GetSystem();
@@ -149,6 +170,13 @@ private:
     std::unique_ptr<GameObject> TakeOwnership(GameObject* object);
     WorldSystem* FindSystemByType(std::type_index type) const;
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+    // A small dense index per type that has a Local slot (assigned on first use, the same in every world).
+    static size_t NextLocalIndex();
+    template <typename T>
+    static size_t LocalIndex() {
+        static const size_t index = NextLocalIndex();
+        return index;
+    }
 
     TimeState m_time;
     double m_fixedAccumulator = 0.0;
@@ -172,6 +200,9 @@ private:
     uint64_t m_nextInvokeSeq = 0;
     std::vector<PendingDestroy> m_destroyQueue;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> m_systems;
+    std::vector<std::unique_ptr<WorldLocalBase>> m_locals;  // by LocalIndex; null until first used
+    uint64_t m_transformEdits = 0;
+    uint64_t m_layerChanges = 0;
 };
 
 // Shorthands over World::Current().
@@ -209,6 +240,14 @@ T& World::GetSystem() {
     T& ref = *system;
     AddSystem(typeid(T), std::move(system));
     return ref;
+}
+
+template <typename T>
+T& World::Local() {
+    const size_t index = LocalIndex<T>();
+    if (index >= m_locals.size()) m_locals.resize(index + 1);
+    if (!m_locals[index]) m_locals[index] = std::make_unique<WorldLocal<T>>();
+    return static_cast<WorldLocal<T>*>(m_locals[index].get())->Value;
 }
 
 template <typename T>

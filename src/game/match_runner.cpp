@@ -73,6 +73,9 @@ MatchRunner::MatchRunner(engine::World& world, uint32_t seed) : m_world(world), 
 
 void MatchRunner::Step() {
     m_world.Step(c_frameTime);
+    if (!m_frame) return;
+    m_frame();
+    m_world.MakeCurrent();
 }
 
 bool MatchRunner::InState(const char* state) const {

@@ -140,9 +140,9 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
     AddManager<BonusManager>(world, "BonusManager");
     AddManager<Vosk::FX::HapticManager>(world, "HapticManager");
     // Every clip is synthesized now, so that none is built during play.
-    Vosk::Sound::SharedSoundBank().BuildAll();
+    Vosk::Sound::SharedSoundBank(world).BuildAll();
     AddManager<Vosk::Sound::SoundManager>(world, "SoundManager", [&](Vosk::Sound::SoundManager& sounds) {
-        sounds.m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(world.GetResources());
+        sounds.m_soundList = Vosk::Sound::SharedSoundBank(world).LoadSoundList(world.GetResources());
     });
     AddManager<Vosk::Inputs::InputManager>(world, "InputManager");
     scene.Cameras = BuildCameras(world);

@@ -10,6 +10,7 @@
 #include "analytics/firebase_analytics_engine.h"
 #include "analytics/game_analytics_engine.h"
 #include "engine/scene/log.h"
+#include "engine/scene/world.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ using nlohmann::json;
 
 class AnalyticsTest : public ::testing::Test {
 protected:
+    engine::World m_world;  // the hub is the current world's
+
     AnalyticsTest() {
         static std::atomic<int> counter{0};
         m_dir = fs::temp_directory_path() /

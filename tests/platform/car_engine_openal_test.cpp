@@ -90,7 +90,7 @@ TEST_F(CarEngineOpenALTest, EnginePitchFollowsTheCarsSpeed) {
 
 TEST_F(CarEngineOpenALTest, MasterVolumeZeroSilencesEngineAndMusic) {
     auto* sounds = World().CreateGameObject("SoundManager")->AddComponent<Vosk::Sound::SoundManager>();
-    sounds->m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(World().GetResources());
+    sounds->m_soundList = Vosk::Sound::SharedSoundBank(World()).LoadSoundList(World().GetResources());
     m_car->SetSpeed(1.0f);
     StepFrame();
     ASSERT_NE(sounds->PlaySound("game-loop"), nullptr);

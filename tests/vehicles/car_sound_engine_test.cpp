@@ -17,7 +17,7 @@ protected:
     CarSoundEngineTest() {
         auto* go = World().CreateGameObject("SoundManager");
         m_sounds = go->AddComponent<Vosk::Sound::SoundManager>();
-        m_sounds->m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(World().GetResources());
+        m_sounds->m_soundList = Vosk::Sound::SharedSoundBank(World()).LoadSoundList(World().GetResources());
     }
     // The player's car at the origin and, when `distance` > 0, a computer car that far along +x; both
     // eligible, both told who the player is. Steps one frame (starts).

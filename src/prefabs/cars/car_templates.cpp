@@ -266,7 +266,7 @@ void RegisterCarTemplates(engine::World& world) {
     world.GetSystem<engine::PhysicsSystem>();
     CarTuningTable tuning = LoadCarTuning();
     const CarEngineSoundProfiles sounds =
-        CarEngineSoundProfiles::Load(world.GetResources(), Vosk::Sound::SharedSoundBank());
+        CarEngineSoundProfiles::Load(world.GetResources(), Vosk::Sound::SharedSoundBank(world));
     for (const std::string& id : CarTemplateIds()) {
         const CarTuning* t = tuning.Find(id);
         if (!t) continue;

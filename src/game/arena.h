@@ -2,18 +2,10 @@
 // Root component of every arena: the playable radius around its origin and the radius of the circle
 // the cars are spawned on. On start it hands its outer scenery ("Outside") to the renderer's static
 // batching so that the many still meshes around the ring draw as a few.
-#include <functional>
-
 #include "engine/scene/component.h"
-
-namespace engine {
-class GameObject;
-}
 
 class Arena : public engine::ComponentOf<Arena> {
 public:
-    // Combines the still meshes under `outside` for batched drawing; installed by the render layer.
-    using StaticBatcher = std::function<void(engine::GameObject& outside)>;
     static constexpr const char* c_outsideChildName = "Outside";
 
     float m_radius = 100.0f;
@@ -23,14 +15,10 @@ public:
     float Radius() const { return m_radius; }
     float SpawnRadius() const { return m_spawnRadius; }
 
-    // The render layer sets this once (an empty function turns batching off everywhere).
-    static void SetStaticBatcher(StaticBatcher batcher);
-    static bool HasStaticBatcher();
-
 protected:
     void Start() override;
 
 private:
-    // Runs the installed batcher on the direct child "Outside", when there is one.
+    // Combines the still meshes under the direct child "Outside", when there is one.
     void CombineOutsideMeshes();
 };

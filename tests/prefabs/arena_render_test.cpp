@@ -5,7 +5,6 @@
 #include <functional>
 #include <set>
 
-#include "engine/render/static_batching.h"
 #include "game/arena.h"
 #include "prefabs/arenas/arena_templates.h"
 #include "support/gl_render_fixture.h"
@@ -44,12 +43,6 @@ protected:
         m_world->GetApplication().ScreenWidth = c_w;
         m_world->GetApplication().ScreenHeight = c_h;
         Render().Settings = engine::RenderSettings{};  // the game's look: fog and sky on
-        Arena::SetStaticBatcher(
-            [](engine::GameObject& outside) { engine::StaticBatching::Combine(&outside); });
-    }
-    void TearDown() override {
-        Arena::SetStaticBatcher(nullptr);
-        GlRenderTest::TearDown();
     }
 };
 

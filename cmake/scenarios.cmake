@@ -1,0 +1,8 @@
+# Scenarios shared by the tests and the benchmarks: the stand-in pilots and the offscreen GL set-up.
+file(GLOB DERBY_SCENARIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenarios/*.cpp)
+add_library(derby_scenarios STATIC ${DERBY_SCENARIO_SOURCES})
+target_link_libraries(derby_scenarios PUBLIC derby_game derby_platform)
+target_link_libraries(derby_tests PRIVATE derby_scenarios)
+if(TARGET derby_bench)
+  target_link_libraries(derby_bench PRIVATE derby_scenarios)
+endif()

@@ -16,6 +16,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/world.h"
+#include "engine/storage/prefs.h"
 #include "engine/storage/user_dirs.h"
 #include "game/match_runner.h"
 #include "game/quick_match.h"

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/spring_joint.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace engine {
 namespace {

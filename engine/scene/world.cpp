@@ -7,8 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/input/input_state.h"
 #include "engine/scene/log.h"
 #include "engine/scene/routine_state.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/resources.h"
 
 namespace engine {
 namespace {
@@ -55,7 +58,10 @@ struct World::PendingDestroy {
 };
 
 World::World(WorldOptions options)
-    : m_random(options.Seed), m_prefs(std::move(options.Preferences)), m_resources(options.ContentDir) {
+    : m_random(options.Seed),
+      m_input(std::make_unique<InputState>()),
+      m_prefs(options.Preferences.release()),
+      m_resources(std::make_unique<Resources>(options.ContentDir)) {
     if (!m_prefs) m_prefs = std::make_unique<Prefs>();
     {
         std::lock_guard lock(LiveWorldsMutex());
@@ -102,6 +108,18 @@ World::~World() {
     }
 }
 
+void PrefsDeleter::operator()(Prefs* prefs) const {
+    delete prefs;
+}
+
+void World::SetInputSource(std::unique_ptr<InputSource> source) {
+    m_inputSource = std::move(source);
+}
+
+void World::SetPrefs(std::unique_ptr<Prefs> prefs) {
+    m_prefs = std::move(prefs);
+}
+
 World* World::Current() {
     return g_current;
 }
@@ -123,8 +141,8 @@ void World::Step(float frameTime) {
     m_time.DeltaTime = std::min(frameTime * m_time.TimeScale, m_time.MaximumDeltaTime);
     m_time.GameTime += m_time.DeltaTime;
 
-    m_input.BeginFrame();
-    if (m_inputSource) m_inputSource->Poll(m_input, frameTime);
+    m_input->BeginFrame();
+    if (m_inputSource) m_inputSource->Poll(*m_input, frameTime);
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i].second->OnPointerStage();
 

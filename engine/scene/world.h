@@ -11,7 +11,6 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/input/input_state.h"
 #include "engine/scene/application.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
@@ -20,10 +19,16 @@
 #include "engine/scene/routine.h"
 #include "engine/scene/time.h"
 #include "engine/scene/world_system.h"
-#include "engine/storage/prefs.h"
-#include "engine/storage/resources.h"
 
 namespace engine {
+
+// The services below are used by a few files each; those include their headers
+// (engine/input/input_state.h, engine/storage/prefs.h, engine/storage/resources.h), so that a plain
+// component that includes this file does not compile them (nor the JSON library behind resources).
+class InputSource;
+class InputState;
+class Prefs;
+class Resources;
 
 // Storage of one World::Local<T> object. A type whose constructor is private befriends WorldLocal<T>.
 struct WorldLocalBase {
@@ -34,10 +39,18 @@ struct WorldLocal final : WorldLocalBase {
     T Value;
 };
 
+// Deletes a store where Prefs is complete (world.cpp), so WorldOptions stays a plain aggregate that
+// files without engine/storage/prefs.h can make; takes any std::unique_ptr<Prefs>.
+struct PrefsDeleter {
+    PrefsDeleter() = default;
+    PrefsDeleter(std::default_delete<Prefs>) {}
+    void operator()(Prefs* prefs) const;
+};
+
 struct WorldOptions {
     uint32_t Seed = 1;
     std::filesystem::path ContentDir = DERBY_DEFAULT_CONTENT_DIR;
-    std::unique_ptr<Prefs> Preferences;  // null: an in-memory store
+    std::unique_ptr<Prefs, PrefsDeleter> Preferences;  // null: an in-memory store
 };
 
 class World {
@@ -106,12 +119,12 @@ public:
     TimeState& GetTime() { return m_time; }
     const TimeState& GetTime() const { return m_time; }
     RandomGenerator& GetRandom() { return m_random; }
-    InputState& GetInput() { return m_input; }
-    void SetInputSource(std::unique_ptr<InputSource> source) { m_inputSource = std::move(source); }
+    InputState& GetInput() { return *m_input; }
+    void SetInputSource(std::unique_ptr<InputSource> source);
     InputSource* GetInputSource() const { return m_inputSource.get(); }
     Prefs& GetPrefs() { return *m_prefs; }
-    void SetPrefs(std::unique_ptr<Prefs> prefs) { m_prefs = std::move(prefs); }
-    Resources& GetResources() { return m_resources; }
+    void SetPrefs(std::unique_ptr<Prefs> prefs);
+    Resources& GetResources() { return *m_resources; }
     LayerTable& GetLayers() { return m_layers; }
     ApplicationState& GetApplication() { return m_application; }
     // Raises OnApplicationPause(paused) on every component in the scene.
@@ -181,10 +194,10 @@ private:
     TimeState m_time;
     double m_fixedAccumulator = 0.0;
     RandomGenerator m_random;
-    InputState m_input;
+    std::unique_ptr<InputState> m_input;
     std::unique_ptr<InputSource> m_inputSource;
     std::unique_ptr<Prefs> m_prefs;
-    Resources m_resources;
+    std::unique_ptr<Resources> m_resources;
     LayerTable m_layers;
     ApplicationState m_application;
 

@@ -1,10 +1,12 @@
 #include "game/match_runner.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "bonuses/bonus_manager.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
+#include "engine/input/input_state.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/input_state.h"
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
 #include "game/level_manager.h"

@@ -5,6 +5,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/random.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace {
 // Forward Fisher-Yates: for each position but the last, swap with a random position from it onward.

@@ -10,6 +10,7 @@
 #include "engine/render/light.h"
 #include "engine/render/skid_marks.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 #include "fx/camera_manager.h"
 #include "fx/haptic_manager.h"
 #include "fx/sound_manager.h"

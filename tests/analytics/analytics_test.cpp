@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "analytics/analytics.h"
 #include "analytics/facebook_analytics_engine.h"

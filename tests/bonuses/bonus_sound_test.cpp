@@ -3,6 +3,7 @@
 
 #include "bonus_fixture.h"
 #include "engine/audio/audio_source.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "vehicles/car_sound_engine.h"
 

@@ -1,4 +1,6 @@
 #include "game/level_manager.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/resources.h"
 
 #include <climits>
 

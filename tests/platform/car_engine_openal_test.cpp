@@ -8,6 +8,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/platform/openal_backend.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "vehicles/car_fixture.h"
 #include "vehicles/car_sound_engine.h"

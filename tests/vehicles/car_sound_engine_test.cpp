@@ -2,6 +2,7 @@
 // sound list and ids.
 #include <gtest/gtest.h>
 
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "support/temp_dir.h"
 #include "vehicles/car_fixture.h"

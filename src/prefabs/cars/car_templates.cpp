@@ -1,5 +1,6 @@
 #include "prefabs/cars/car_templates.h"
 
+#include "engine/storage/resources.h"
 #include "pilots/car_sensor.h"
 #include "prefabs/particles/particle_templates.h"
 

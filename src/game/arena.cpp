@@ -1,11 +1,16 @@
 #include "game/arena.h"
 
+#include "engine/render/render_system.h"
 #include "engine/render/static_batching.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 
 void Arena::Start() {
-    if (m_runtimeStaticBatching) CombineOutsideMeshes();
+    if (!m_runtimeStaticBatching) return;
+    const engine::World* world = GetGameObject()->GetWorld();
+    const auto* render = world ? world->FindSystem<engine::RenderSystem>() : nullptr;
+    if (render && render->Settings.RuntimeStaticBatching) CombineOutsideMeshes();
 }
 
 void Arena::CombineOutsideMeshes() {

@@ -1,7 +1,9 @@
 #pragma once
 // Root component of every arena: the playable radius around its origin and the radius of the circle
 // the cars are spawned on. On start it hands its outer scenery ("Outside") to the renderer's static
-// batching so that the many still meshes around the ring draw as a few.
+// batching so that the many still meshes around the ring draw as a few, when both its own
+// m_runtimeStaticBatching and its world's render settings (RenderSettings::RuntimeStaticBatching) ask
+// for it.
 #include "engine/scene/component.h"
 
 class Arena : public engine::ComponentOf<Arena> {

@@ -7,6 +7,7 @@
 #include "core/pool/pool.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,8 @@ TEST_F(LevelManagerTest, MissingArenaTemplateOrEmptyListIsReported) {
 }
 
 TEST_F(LevelManagerTest, ArenaBatchesItsOutsideSceneryWhenItStarts) {
+    engine::RenderSettings& render = World().GetSystem<engine::RenderSystem>().Settings;
+    render.RuntimeStaticBatching = true;
     RegisterArena("arena_unbatched", engine::Vector3(0.0f), false);
     auto deep = std::make_unique<engine::GameObject>("arena_deep");
     deep->AddComponent<Arena>();
@@ -198,6 +201,11 @@ TEST_F(LevelManagerTest, ArenaBatchesItsOutsideSceneryWhenItStarts) {
         StepFrame();
         EXPECT_EQ(RockBatched(c.Outside), c.Batched) << c.Arena;
     }
+    render.RuntimeStaticBatching = false;  // the world's renderer does not want it
+    UseLevels({"arena_bowl"});
+    m_levels->Init();
+    StepFrame();
+    EXPECT_FALSE(RockBatched("Outside"));
 }
 
 TEST_F(LevelManagerTest, CleanReturnsPooledObjectsUnderTheManagerToThePool) {

@@ -42,7 +42,8 @@ protected:
         ASSERT_TRUE(m_context->Resize(c_w, c_h));
         m_world->GetApplication().ScreenWidth = c_w;
         m_world->GetApplication().ScreenHeight = c_h;
-        Render().Settings = engine::RenderSettings{};  // the game's look: fog and sky on
+        Render().Settings = engine::RenderSettings{};    // the game's look: fog and sky on
+        Render().Settings.RuntimeStaticBatching = true;  // the arenas' outer scenery drawn merged
     }
 };
 

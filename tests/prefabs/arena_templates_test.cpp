@@ -185,6 +185,7 @@ TEST_F(ArenaTemplatesTest, ABallPastTheRimFallsBelowTheDeathHeightWhileOneOnTheS
 }
 
 TEST_F(ArenaTemplatesTest, OutsideSceneryIsBatchedAndTheSkyTurnsInsideOut) {
+    World().GetSystem<engine::RenderSystem>().Settings.RuntimeStaticBatching = true;
     for (const ArenaCase& c : c_arenas) {
         GameObject* tmpl = (RegisterArenaTemplates(World()), World().GetTemplate(c.Id));
         ASSERT_NE(tmpl, nullptr) << c.Id;

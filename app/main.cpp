@@ -18,6 +18,8 @@
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/world.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/resources.h"
 #include "engine/storage/user_dirs.h"
 #include "game/level_manager.h"
 #include "game/match_runner.h"

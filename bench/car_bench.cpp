@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "engine/physics/physics_system.h"
-#include "engine/scene/random.h"
 #include "engine/scene/world.h"
-#include "pilots/pilot.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/test_arena.h"
+#include "scenarios/swerving_pilot.h"
 #include "vehicles/car.h"
 
 namespace {
@@ -29,30 +28,6 @@ constexpr float c_step = 0.02f;
 float ArenaRadius(int cars) {
     return 100.0f * std::sqrt(std::max(1.0f, cars / 20.0f));
 }
-
-// Full throttle with a random swerve every second; turns back toward the centre near the rim.
-class BenchPilot : public engine::ComponentOf<BenchPilot, Pilot> {
-public:
-    float Radius = 100.0f;
-    void Update() override {
-        if (!m_car || !m_car->IsPlaying() || !m_car->Alive()) return;
-        m_timer -= engine::Time::DeltaTime();
-        if (m_timer <= 0.0f) {
-            m_timer = 1.0f;
-            m_swerve = engine::Random::Range(-1.0f, 1.0f);
-        }
-        Vector3 p = m_car->GetPosition();
-        float steer = m_swerve;
-        if (Math::Magnitude(Vector3(p.x, 0, p.z)) > 0.7f * Radius)
-            steer =
-                Math::SignedAngle(m_car->GetDirection(), -Vector3(p.x, 0, p.z), Math::Up) > 0 ? 1.0f : -1.0f;
-        m_car->SetSpeed(1.0f);
-        m_car->SetSteer(steer);
-    }
-
-private:
-    float m_timer = 0.0f, m_swerve = 0.0f;
-};
 
 // A world with the arena and `count` started cars, warmed up for a second of driving.
 struct GameScene {
@@ -74,7 +49,7 @@ struct GameScene {
             float r = 0.6f * layout.Radius;
             engine::GameObject* go = World.Instantiate(*World.GetTemplate(ids[i % ids.size()]));
             go->GetTransform()->SetPosition(Vector3(r * std::cos(a), 0.0f, r * std::sin(a)));
-            go->AddComponent<BenchPilot>()->Radius = layout.Radius;
+            go->AddComponent<derby::scenarios::SwervingPilot>()->m_rimRadius = 0.7f * layout.Radius;
             Car* car = go->GetComponent<Car>();
             car->Reset();
             if (!sensors) car->GetSensorsRoot()->GetGameObject()->SetActive(false);

@@ -18,6 +18,7 @@
 #include "game/match_runner.h"
 #include "game/progression_manager.h"
 #include "prefabs/game_scene.h"
+#include "scenarios/offscreen_gl.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ constexpr int c_height = 720;
 
 void BM_GlMatchFrame20Cars(benchmark::State& state) {
     engine::LogCapture quiet;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string why;
-    auto context = engine::platform::OffscreenContext::Create(c_width, c_height, &why);
+    auto context =
+        derby::scenarios::OpenOffscreenGl(c_width, c_height, &why, derby::scenarios::VideoDriver::UsersFirst);
     if (!context) {
         state.SkipWithError(("no GL context: " + why).c_str());
         return;

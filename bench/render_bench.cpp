@@ -16,6 +16,7 @@
 #include "engine/render/render_system.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "scenarios/offscreen_gl.h"
 
 namespace {
 using engine::Color;
@@ -90,9 +91,9 @@ void BuildScene(engine::World& world) {
 
 void GlFrame(benchmark::State& state, bool shadows) {
     engine::LogCapture quiet;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string why;
-    auto context = engine::platform::OffscreenContext::Create(c_width, c_height, &why);
+    auto context =
+        derby::scenarios::OpenOffscreenGl(c_width, c_height, &why, derby::scenarios::VideoDriver::UsersFirst);
     if (!context) {
         state.SkipWithError(("no GL context: " + why).c_str());
         return;

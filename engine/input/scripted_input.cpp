@@ -1,5 +1,7 @@
 #include "engine/input/scripted_input.h"
 
+#include "engine/input/input_state.h"
+
 #include <algorithm>
 
 namespace engine {

@@ -32,6 +32,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class SpringJoint;
+class World;
 
 enum class PhysicsObjectKind {
     Body,     // a Rigidbody and its compound of colliders (for a kinematic body whose colliders are all
@@ -115,6 +116,8 @@ struct PhysicsWorldState {
     unsigned DynamicLayers = 0;
     bool DynamicLayersStale = true;
     uint64_t LayerChangesSeen = 0;
+    // The world whose scene these objects are in: its edit and layer counters date the caches above.
+    const engine::World* Scene = nullptr;
 };
 
 // The layers a ray must look for in the whole broad phase (see DynamicLayers).

@@ -1,5 +1,7 @@
 #include "engine/physics/physics_layers.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/log.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/spring_joint.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace engine {
 namespace {
@@ -247,7 +249,7 @@ struct PhysicsSystemOps {
 };
 
 unsigned DynamicLayerMask(PhysicsWorldState& s) {
-    if (s.DynamicLayersStale || s.LayerChangesSeen != GameObject::LayerChanges()) {
+    if (s.DynamicLayersStale || s.LayerChangesSeen != s.Scene->LayerChanges()) {
         unsigned layers = 0;
         const auto add = [&layers](const Component* c) {
             const int layer = c->GetGameObject()->GetLayer();
@@ -264,7 +266,7 @@ unsigned DynamicLayerMask(PhysicsWorldState& s) {
         }
         s.DynamicLayers = layers;
         s.DynamicLayersStale = false;
-        s.LayerChangesSeen = GameObject::LayerChanges();
+        s.LayerChangesSeen = s.Scene->LayerChanges();
     }
     return s.DynamicLayers;
 }
@@ -273,6 +275,7 @@ unsigned DynamicLayerMask(PhysicsWorldState& s) {
 
 PhysicsSystem::PhysicsSystem(World& world)
     : WorldSystem(world), m_state(std::make_unique<PhysicsWorldState>()) {
+    m_state->Scene = &world;
     m_state->World->setGravity(ToBt(m_gravity));
     LoadContentSettings();
 }
@@ -456,7 +459,7 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
         compound->recalculateLocalAabb();
         obj->Shape = compound;
     }
-    obj->PartsCheckedAt = Transform::EditCount();
+    obj->PartsCheckedAt = s.Scene->TransformEdits();
     obj->PartsScale = t->GetLossyScale();
     obj->ComPosition = FromBt(principal.getOrigin());
     obj->ComRotation = FromBt(principal.getRotation());
@@ -692,7 +695,7 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
         BuildBody(s, matrix, obj);
         return;
     }
-    obj->PartsCheckedAt = Transform::EditCount();
+    obj->PartsCheckedAt = s.Scene->TransformEdits();
     obj->PartsScale = scale;
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
     auto* body = static_cast<btRigidBody*>(obj->Object);

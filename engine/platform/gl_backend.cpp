@@ -956,14 +956,10 @@ GlRenderBackend::GlRenderBackend(std::unique_ptr<Impl> impl) : m_impl(std::move(
 GlRenderBackend::~GlRenderBackend() = default;
 
 void GlRenderBackend::Submit(const RenderList& list) {
-    m_stats = {};
-    for (const auto* draws : {&list.Opaque, &list.Transparent}) {
-        for (const auto& d : *draws)
-            m_stats.MeshDraws += d.Visible ? 1 : 0;
-    }
-    m_stats.Billboards = static_cast<int>(list.Billboards.size());
-    m_stats.StripDraws = static_cast<int>(list.Strips.size());
-    m_stats.ScreenBatches = static_cast<int>(list.Screen.size());
+    m_stats = RenderStats::Of(list);
+    // Calls and triangles are counted as they are really drawn (shadow pass and sky included).
+    m_stats.DrawCalls = 0;
+    m_stats.Triangles = 0;
     m_impl->Stats = &m_stats;
     m_impl->Submit(list);
 }

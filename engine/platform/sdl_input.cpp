@@ -1,5 +1,7 @@
 #include "engine/platform/sdl_input.h"
 
+#include "engine/input/input_state.h"
+
 #include <SDL.h>
 
 #include <algorithm>

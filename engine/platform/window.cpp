@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "engine/platform/gamepad_mappings.h"
+#include "engine/input/input_state.h"
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/url_opener.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/log.h"
+#include "engine/storage/prefs.h"
 
 namespace engine::platform {
 namespace {

@@ -35,6 +35,10 @@ struct RenderSettings {
     Color SkyHorizonColor{0.78f, 0.86f, 0.94f, 1.0f};
     Color SkyBottomColor{0.55f, 0.60f, 0.66f, 1.0f};
     float ShadowDistance = 60.0f;  // world units from the camera within which shadows are drawn
+    // Whether scenery that asks for it (an arena's outer ring, when it starts) is merged by
+    // StaticBatching. Off: a merged mesh can only be culled whole, and in a 20-car match frame at
+    // 1280x720 that drew 18.7k triangles instead of 12.7k for 12 fewer draw calls, at the same cost.
+    bool RuntimeStaticBatching = false;
 };
 
 }  // namespace engine

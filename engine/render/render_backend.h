@@ -13,6 +13,11 @@ struct RenderStats {
     int Billboards = 0;
     int StripDraws = 0;
     int ScreenBatches = 0;
+
+    // What a frame of `list` holds, counted the same way for every backend: visible mesh draws,
+    // billboards, strips and non-empty screen batches; DrawCalls and Triangles as a backend that draws
+    // each of them once would make them (the GL backend counts its real calls instead).
+    static RenderStats Of(const RenderList& list);
 };
 
 class RenderBackend {

@@ -48,22 +48,25 @@ size_t RenderList::TriangleCount() const {
     return n;
 }
 
-void NullRenderBackend::Submit(const RenderList& list) {
-    ++m_frames;
-    m_stats = {};
+RenderStats RenderStats::Of(const RenderList& list) {
+    RenderStats stats;
     for (const auto* draws : {&list.Opaque, &list.Transparent}) {
         for (const auto& d : *draws)
-            m_stats.MeshDraws += d.Visible ? 1 : 0;
+            stats.MeshDraws += d.Visible ? 1 : 0;
     }
-    m_stats.Billboards = static_cast<int>(list.Billboards.size());
-    m_stats.StripDraws = static_cast<int>(list.Strips.size());
-    int screen = 0;
+    stats.Billboards = static_cast<int>(list.Billboards.size());
+    stats.StripDraws = static_cast<int>(list.Strips.size());
     for (const auto& b : list.Screen)
-        screen += b.Indices.empty() ? 0 : 1;
-    m_stats.ScreenBatches = screen;
-    m_stats.DrawCalls = m_stats.MeshDraws + static_cast<int>(list.BillboardBatches.size()) +
-                        m_stats.StripDraws + m_stats.ScreenBatches;
-    m_stats.Triangles = list.TriangleCount();
+        stats.ScreenBatches += b.Indices.empty() ? 0 : 1;
+    stats.DrawCalls = stats.MeshDraws + static_cast<int>(list.BillboardBatches.size()) + stats.StripDraws +
+                      stats.ScreenBatches;
+    stats.Triangles = list.TriangleCount();
+    return stats;
+}
+
+void NullRenderBackend::Submit(const RenderList& list) {
+    ++m_frames;
+    m_stats = RenderStats::Of(list);
 }
 
 }  // namespace engine

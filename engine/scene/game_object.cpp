@@ -37,6 +37,12 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
+void GameObject::SetLayer(int layer) {
+    if (m_layer == layer) return;
+    m_layer = layer;
+    if (m_world) ++m_world->m_layerChanges;
+}
+
 GameObject* GameObject::AddChild(std::string name) {
     auto child = std::make_unique<GameObject>(std::move(name));
     return AddChild(std::move(child));
@@ -49,7 +55,7 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
     }
     GameObject* raw = child.get();
     raw->m_transform.m_parent = &m_transform;
-    raw->m_transform.MarkDirty();
+    raw->m_transform.MarkDirty(m_world);
     m_transform.m_children.push_back(std::move(child));
     if (m_world) {
         raw->SetWorldRecursive(m_world);

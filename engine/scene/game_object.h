@@ -37,13 +37,9 @@ public:
     void SetActive(bool active);
 
     int GetLayer() const { return m_layer; }
-    void SetLayer(int layer) {
-        if (m_layer == layer) return;
-        m_layer = layer;
-        ++s_layerChanges;
-    }
-    // Counts layer changes of every object: caches keyed on layers (the physics queries') compare it.
-    static uint64_t LayerChanges() { return s_layerChanges; }
+    // A change in a scene is counted by its world (World::LayerChanges), which caches keyed on layers
+    // (the physics queries') compare.
+    void SetLayer(int layer);
     const std::string& GetTag() const { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }
 
@@ -101,7 +97,6 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
     World* m_world = nullptr;
     int m_layer = 0;
-    inline static uint64_t s_layerChanges = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyRequested = false;

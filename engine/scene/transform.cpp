@@ -9,6 +9,15 @@
 
 namespace engine {
 
+void Transform::MarkDirty() {
+    MarkDirty(m_gameObject->GetWorld());
+}
+
+void Transform::MarkDirty(World* world) {
+    if (world) m_lastEdit = ++world->m_transformEdits;
+    MarkSubtreeDirty();
+}
+
 void Transform::MarkSubtreeDirty() {
     if (m_dirty) return;
     m_dirty = true;

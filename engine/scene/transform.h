@@ -12,6 +12,7 @@
 namespace engine {
 
 class GameObject;
+class World;
 
 enum class Space { World, Self };
 
@@ -92,10 +93,10 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     void DetachChildren();
 
-    // Every change of a local placement or of a parent, scene-wide, is counted; each transform keeps the
-    // count at its own last change. Whether anything between two transforms moved since some moment is
-    // then a walk up comparing counts, with no maths.
-    static uint64_t EditCount() { return s_editCount; }
+    // Every change of a local placement or of a parent in a scene is counted by its world
+    // (World::TransformEdits); each transform keeps the count at its own last change there. Whether
+    // anything between two transforms moved since some moment is then a walk up comparing counts, with
+    // no maths. Changes of a detached tree are not counted: the tree's root is stamped when it enters.
     uint64_t LastEdit() const { return m_lastEdit; }
 
 private:
@@ -105,14 +106,11 @@ private:
     // World placement is cached and recomputed on the first read after this node, or one above it,
     // moved. A dirty node's descendants are always dirty too (a clean node implies clean ancestors),
     // so marking stops at a node that is already dirty.
-    void MarkDirty() {
-        m_lastEdit = ++s_editCount;
-        MarkSubtreeDirty();
-    }
+    void MarkDirty();
+    // `world` is the scene this node is in or is entering (null for a detached tree).
+    void MarkDirty(World* world);
     void MarkSubtreeDirty();
     void UpdateCache() const;
-
-    static inline uint64_t s_editCount = 0;
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;

@@ -1,21 +1,44 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
+#include "engine/input/input_state.h"
 #include "engine/scene/log.h"
 #include "engine/scene/routine_state.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/resources.h"
 
 namespace engine {
 namespace {
-World* g_current = nullptr;
-// Live worlds in construction order: when the current one goes, the newest survivor becomes current.
-std::vector<World*>& LiveWorlds() {
-    static std::vector<World*> worlds;
+// Each thread steps its own world, so the ambient world is per thread.
+thread_local World* g_current = nullptr;
+
+// Live worlds in construction order with the thread that made each: when the current world of a thread
+// goes, the newest survivor made on that thread becomes current. Only this bookkeeping is shared
+// between threads, under its mutex; no world's state is.
+struct LiveWorld {
+    World* Live;
+    std::thread::id Maker;
+};
+std::mutex& LiveWorldsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<LiveWorld>& LiveWorlds() {
+    static std::vector<LiveWorld> worlds;
     return worlds;
 }
 }  // namespace
+
+size_t World::NextLocalIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 struct World::InvokeEntry {
     Component* Owner;
@@ -35,9 +58,15 @@ struct World::PendingDestroy {
 };
 
 World::World(WorldOptions options)
-    : m_random(options.Seed), m_prefs(std::move(options.Preferences)), m_resources(options.ContentDir) {
+    : m_random(options.Seed),
+      m_input(std::make_unique<InputState>()),
+      m_prefs(options.Preferences.release()),
+      m_resources(std::make_unique<Resources>(options.ContentDir)) {
     if (!m_prefs) m_prefs = std::make_unique<Prefs>();
-    LiveWorlds().push_back(this);
+    {
+        std::lock_guard lock(LiveWorldsMutex());
+        LiveWorlds().push_back({this, std::this_thread::get_id()});
+    }
     g_current = this;
 }
 
@@ -53,13 +82,42 @@ World::~World() {
     m_routines.clear();
     m_invokes.clear();
     m_systems.clear();
+    // Newest first: a later slot may refer to an earlier one while it goes.
+    while (!m_locals.empty()) {
+        std::unique_ptr<WorldLocalBase> last = std::move(m_locals.back());
+        m_locals.pop_back();
+    }
+    std::lock_guard lock(LiveWorldsMutex());
     auto& live = LiveWorlds();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    std::erase_if(live, [this](const LiveWorld& w) { return w.Live == this; });
     // Another world that was current stays current.
-    if (previous != this && std::find(live.begin(), live.end(), previous) != live.end())
+    const auto alive = [&live](World* w) {
+        return std::any_of(live.begin(), live.end(), [w](const LiveWorld& l) { return l.Live == w; });
+    };
+    if (previous != this && alive(previous)) {
         g_current = previous;
-    else
-        g_current = live.empty() ? nullptr : live.back();
+        return;
+    }
+    g_current = nullptr;
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto it = live.rbegin(); it != live.rend(); ++it) {
+        if (it->Maker == self) {
+            g_current = it->Live;
+            break;
+        }
+    }
+}
+
+void PrefsDeleter::operator()(Prefs* prefs) const {
+    delete prefs;
+}
+
+void World::SetInputSource(std::unique_ptr<InputSource> source) {
+    m_inputSource = std::move(source);
+}
+
+void World::SetPrefs(std::unique_ptr<Prefs> prefs) {
+    m_prefs = std::move(prefs);
 }
 
 World* World::Current() {
@@ -83,8 +141,8 @@ void World::Step(float frameTime) {
     m_time.DeltaTime = std::min(frameTime * m_time.TimeScale, m_time.MaximumDeltaTime);
     m_time.GameTime += m_time.DeltaTime;
 
-    m_input.BeginFrame();
-    if (m_inputSource) m_inputSource->Poll(m_input, frameTime);
+    m_input->BeginFrame();
+    if (m_inputSource) m_inputSource->Poll(*m_input, frameTime);
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i].second->OnPointerStage();
 
@@ -240,7 +298,7 @@ GameObject* World::AddToScene(std::unique_ptr<GameObject> tree, Transform* paren
     }
     GameObject* raw = tree.get();
     raw->GetTransform()->m_parent = parent;
-    raw->GetTransform()->MarkDirty();
+    raw->GetTransform()->MarkDirty(this);
     if (parent)
         parent->m_children.push_back(std::move(tree));
     else

@@ -11,7 +11,6 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/input/input_state.h"
 #include "engine/scene/application.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
@@ -20,15 +19,38 @@
 #include "engine/scene/routine.h"
 #include "engine/scene/time.h"
 #include "engine/scene/world_system.h"
-#include "engine/storage/prefs.h"
-#include "engine/storage/resources.h"
 
 namespace engine {
+
+// The services below are used by a few files each; those include their headers
+// (engine/input/input_state.h, engine/storage/prefs.h, engine/storage/resources.h), so that a plain
+// component that includes this file does not compile them (nor the JSON library behind resources).
+class InputSource;
+class InputState;
+class Prefs;
+class Resources;
+
+// Storage of one World::Local<T> object. A type whose constructor is private befriends WorldLocal<T>.
+struct WorldLocalBase {
+    virtual ~WorldLocalBase() = default;
+};
+template <typename T>
+struct WorldLocal final : WorldLocalBase {
+    T Value;
+};
+
+// Deletes a store where Prefs is complete (world.cpp), so WorldOptions stays a plain aggregate that
+// files without engine/storage/prefs.h can make; takes any std::unique_ptr<Prefs>.
+struct PrefsDeleter {
+    PrefsDeleter() = default;
+    PrefsDeleter(std::default_delete<Prefs>) {}
+    void operator()(Prefs* prefs) const;
+};
 
 struct WorldOptions {
     uint32_t Seed = 1;
     std::filesystem::path ContentDir = DERBY_DEFAULT_CONTENT_DIR;
-    std::unique_ptr<Prefs> Preferences;  // null: an in-memory store
+    std::unique_ptr<Prefs, PrefsDeleter> Preferences;  // null: an in-memory store
 };
 
 class World {
@@ -38,8 +60,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world the facades read: the most recently constructed or made current one (while a world is
-    // being stepped, that world). When it is destroyed, the newest remaining world becomes current.
+    // The world the facades read on this thread: the most recently constructed or made current one
+    // (while a world is being stepped, that world). When it is destroyed, the newest remaining world
+    // made on this thread becomes current. Each thread has its own: two threads may step two worlds.
     static World* Current();
     void MakeCurrent();
 
@@ -96,16 +119,27 @@ public:
     TimeState& GetTime() { return m_time; }
     const TimeState& GetTime() const { return m_time; }
     RandomGenerator& GetRandom() { return m_random; }
-    InputState& GetInput() { return m_input; }
-    void SetInputSource(std::unique_ptr<InputSource> source) { m_inputSource = std::move(source); }
+    InputState& GetInput() { return *m_input; }
+    void SetInputSource(std::unique_ptr<InputSource> source);
     InputSource* GetInputSource() const { return m_inputSource.get(); }
     Prefs& GetPrefs() { return *m_prefs; }
-    void SetPrefs(std::unique_ptr<Prefs> prefs) { m_prefs = std::move(prefs); }
-    Resources& GetResources() { return m_resources; }
+    void SetPrefs(std::unique_ptr<Prefs> prefs);
+    Resources& GetResources() { return *m_resources; }
     LayerTable& GetLayers() { return m_layers; }
     ApplicationState& GetApplication() { return m_application; }
     // Raises OnApplicationPause(paused) on every component in the scene.
     void SetApplicationPaused(bool paused);
+
+    // This world's one object of type T, default-constructed on first use and destroyed with the world,
+    // after its scene and its systems: what would otherwise be process-wide game state (manager slots,
+    // events shared by every object of a kind, nickname lists, synthesized-sound caches).
+    template <typename T>
+    T& Local();
+
+    // Counters that caches compare against (see Transform::LastEdit and GameObject::SetLayer): every
+    // change of a placement or parent, and every layer change, of an object in this scene.
+    uint64_t TransformEdits() const { return m_transformEdits; }
+    uint64_t LayerChanges() const { return m_layerChanges; }
 
     // The system of type T, created on first use (T is constructed from World&).
     template <typename T>
@@ -149,14 +183,21 @@ private:
     std::unique_ptr<GameObject> TakeOwnership(GameObject* object);
     WorldSystem* FindSystemByType(std::type_index type) const;
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+    // A small dense index per type that has a Local slot (assigned on first use, the same in every world).
+    static size_t NextLocalIndex();
+    template <typename T>
+    static size_t LocalIndex() {
+        static const size_t index = NextLocalIndex();
+        return index;
+    }
 
     TimeState m_time;
     double m_fixedAccumulator = 0.0;
     RandomGenerator m_random;
-    InputState m_input;
+    std::unique_ptr<InputState> m_input;
     std::unique_ptr<InputSource> m_inputSource;
     std::unique_ptr<Prefs> m_prefs;
-    Resources m_resources;
+    std::unique_ptr<Resources> m_resources;
     LayerTable m_layers;
     ApplicationState m_application;
 
@@ -172,6 +213,9 @@ private:
     uint64_t m_nextInvokeSeq = 0;
     std::vector<PendingDestroy> m_destroyQueue;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> m_systems;
+    std::vector<std::unique_ptr<WorldLocalBase>> m_locals;  // by LocalIndex; null until first used
+    uint64_t m_transformEdits = 0;
+    uint64_t m_layerChanges = 0;
 };
 
 // Shorthands over World::Current().
@@ -209,6 +253,14 @@ T& World::GetSystem() {
     T& ref = *system;
     AddSystem(typeid(T), std::move(system));
     return ref;
+}
+
+template <typename T>
+T& World::Local() {
+    const size_t index = LocalIndex<T>();
+    if (index >= m_locals.size()) m_locals.resize(index + 1);
+    if (!m_locals[index]) m_locals[index] = std::make_unique<WorldLocal<T>>();
+    return static_cast<WorldLocal<T>*>(m_locals[index].get())->Value;
 }
 
 template <typename T>

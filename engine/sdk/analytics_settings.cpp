@@ -1,8 +1,10 @@
 #include "engine/sdk/analytics_settings.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/log.h"
+#include "engine/storage/resources.h"
 
 namespace engine::sdk {
 

@@ -1,5 +1,7 @@
 #include "engine/sdk/facebook_sdk.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/log.h"
 
 namespace engine::sdk {
@@ -31,6 +33,10 @@ void FacebookSdk::ActivateApp() {
 void FacebookSdk::SetAdvertiserIDCollectionEnabled(bool enabled) {
     m_advertiserIdCollection = enabled;
     m_outbox.Append("setting", "advertiser_id_collection", {{"enabled", enabled}});
+}
+
+void FacebookSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum) {
+    LogAppEvent(name, valueToSum, nlohmann::json::object());
 }
 
 void FacebookSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,

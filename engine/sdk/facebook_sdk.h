@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/sdk/analytics_settings.h"
 #include "engine/sdk/outbox.h"
@@ -28,8 +28,10 @@ public:
     bool AdvertiserIDCollectionEnabled() const { return m_advertiserIdCollection; }
     // Records an app event with an optional value to sum and its parameters (a JSON object). Dropped,
     // with a warning, before initialisation.
-    void LogAppEvent(const std::string& name, std::optional<float> valueToSum = std::nullopt,
-                     const nlohmann::json& parameters = nlohmann::json::object());
+    void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                     const nlohmann::json& parameters);
+    void LogAppEvent(const std::string& name,
+                     std::optional<float> valueToSum = std::nullopt);  // no parameters
 
     const Outbox& GetOutbox() const { return m_outbox; }
 

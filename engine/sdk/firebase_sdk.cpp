@@ -1,5 +1,7 @@
 #include "engine/sdk/firebase_sdk.h"
 
+#include <nlohmann/json.hpp>
+
 #include <system_error>
 
 #include "engine/scene/log.h"

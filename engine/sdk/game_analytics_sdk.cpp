@@ -1,5 +1,7 @@
 #include "engine/sdk/game_analytics_sdk.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/log.h"
 
 namespace engine::sdk {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/log.h"
 
@@ -20,6 +21,10 @@ std::string UtcTimestamp() {
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return text;
+}
+
+bool Outbox::Append(const std::string& kind, const std::string& name) {
+    return Append(kind, name, nlohmann::json::object());
 }
 
 bool Outbox::Append(const std::string& kind, const std::string& name, const nlohmann::json& fields) {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine::sdk {
 
@@ -16,7 +16,8 @@ public:
 
     // Appends {"time": <UTC ISO-8601>, "kind": kind, "name": name, ...fields}. False, with a logged reason
     // (the path, never the content), when the file cannot be written.
-    bool Append(const std::string& kind, const std::string& name, const nlohmann::json& fields = {});
+    bool Append(const std::string& kind, const std::string& name, const nlohmann::json& fields);
+    bool Append(const std::string& kind, const std::string& name);  // no fields
     const std::filesystem::path& File() const { return m_file; }
     // Lines written through this outbox.
     size_t Written() const;

@@ -1,6 +1,7 @@
 #include "engine/storage/resources.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/scene/log.h"

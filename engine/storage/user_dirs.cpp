@@ -4,40 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string_view>
 
 #include "engine/scene/log.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
-
-fs::path UserDirs::DataDirArgument(int argc, const char* const* argv) {
-    static constexpr std::string_view option = "--data-dir";
-    fs::path result;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i] ? argv[i] : "";
-        std::string_view value;
-        if (arg == option) {
-            if (i + 1 >= argc) {
-                Log::Error("[UserDirs] --data-dir needs a directory");
-                continue;
-            }
-            value = argv[++i] ? argv[i] : "";
-        } else if (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
-                   arg[option.size()] == '=') {
-            value = arg.substr(option.size() + 1);
-        } else {
-            continue;
-        }
-        if (value.empty()) {
-            Log::Error("[UserDirs] --data-dir needs a directory");
-            continue;
-        }
-        result = fs::path(std::string(value));
-    }
-    return result;
-}
 
 fs::path UserDirs::ResolveDataDirectory(const fs::path& override) {
     if (!override.empty()) return override;
@@ -72,16 +44,6 @@ std::optional<fs::path> UserDirs::DataDirectory(const fs::path& override) {
         return std::nullopt;
     }
     return dir;
-}
-
-std::unique_ptr<Prefs> UserDirs::OpenPrefs(const fs::path& override) {
-    if (std::optional<fs::path> dir = DataDirectory(override))
-        return std::make_unique<Prefs>(*dir / c_prefsFileName);
-    // Still aim at the intended file, so that every Save reports its failure instead of passing silently.
-    fs::path dir = ResolveDataDirectory(override);
-    if (!dir.empty()) return std::make_unique<Prefs>(dir / c_prefsFileName);
-    Log::Error("[UserDirs] Preferences are kept in memory only and will not be saved");
-    return std::make_unique<Prefs>();
 }
 
 }  // namespace engine

@@ -2,10 +2,7 @@
 // Per-user directories. The data directory holds the preferences file; it is an explicit override (the
 // --data-dir option), else $XDG_DATA_HOME/derby, else ~/.local/share/derby.
 #include <filesystem>
-#include <memory>
 #include <optional>
-
-#include "engine/storage/prefs.h"
 
 namespace engine {
 
@@ -14,9 +11,6 @@ public:
     static constexpr const char* c_appFolder = "derby";
     static constexpr const char* c_prefsFileName = "prefs.json";
 
-    // The value of "--data-dir DIR" or "--data-dir=DIR" among the program arguments (the last one wins);
-    // empty when absent. A missing or empty value is reported and ignored.
-    static std::filesystem::path DataDirArgument(int argc, const char* const* argv);
     // The data directory without touching the disk: `override` when not empty; else $XDG_DATA_HOME/derby
     // when that variable holds an absolute path (relative values are ignored, as the XDG rules say);
     // else $HOME/.local/share/derby (the home from the password database when HOME is unset).
@@ -25,9 +19,6 @@ public:
     // The resolved data directory, created with its parents when missing. Nothing (and an error naming
     // the path and the reason in the log) when it cannot be created or is not a directory.
     static std::optional<std::filesystem::path> DataDirectory(const std::filesystem::path& override = {});
-    // Preferences stored in <data directory>/prefs.json. When the directory cannot be created the store
-    // starts empty and every Save fails with a logged reason; with no home at all it is in memory only.
-    static std::unique_ptr<Prefs> OpenPrefs(const std::filesystem::path& override = {});
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/input/input_state.h"
 #include "engine/render/render_system.h"
 
 #include <algorithm>

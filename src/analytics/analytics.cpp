@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "engine/scene/log.h"
+#include "engine/scene/world.h"
 
 namespace Tembril::Analytics {
 
-std::unique_ptr<Analytics> Analytics::_sharedInstance;
-
 Analytics& Analytics::Instance() {
-    if (!_sharedInstance) _sharedInstance.reset(new Analytics());
-    return *_sharedInstance;
+    if (engine::World* world = engine::World::Current()) return world->Local<Analytics>();
+    thread_local Analytics none;
+    none._engines.clear();
+    return none;
 }
 
 void Analytics::Reset() {

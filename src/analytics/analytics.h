@@ -1,11 +1,17 @@
 #pragma once
 // The analytics hub: owns the engines, in the order they were set up, and forwards every report to
-// each of them. Reports made before Setup reach no engine. Main thread, except the completion of an
+// each of them. Each World has its own hub; the operations use the current world's. Reports made
+// before Setup, or with no world current, reach no engine. Main thread, except the completion of an
 // engine's set-up, which may run on that service's worker thread.
 #include <memory>
 #include <vector>
 
 #include "analytics/i_analytics_engine.h"
+
+namespace engine {
+template <typename T>
+struct WorldLocal;
+}
 
 namespace Tembril::Analytics {
 
@@ -21,7 +27,7 @@ public:
     static void OnResume();
     static void LogLevelStart(int level);
     static void LogLevelEnd(int level, bool success);
-    // The shared hub, created on first use.
+    // The current world's hub, created on first use (with no world current, an empty one).
     static Analytics& Instance();
     // Drops every engine (tests and shutdown).
     static void Reset();
@@ -29,8 +35,8 @@ public:
     size_t EngineCount() const { return _engines.size(); }
 
 private:
+    friend struct engine::WorldLocal<Analytics>;
     Analytics() = default;
-    static std::unique_ptr<Analytics> _sharedInstance;
     std::vector<EnginePtr> _engines;
 };
 

@@ -1,5 +1,7 @@
 #include "analytics/facebook_analytics_engine.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/log.h"
 
 namespace Tembril::Analytics::Facebook {

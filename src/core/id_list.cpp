@@ -1,9 +1,11 @@
 #include "core/id_list.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace Vosk::Core {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Base of every manager: one instance per concrete type, reached through T::Instance(). A second
-// component of the same type destroys its own object when it is created.
+// Base of every manager: one instance per concrete type in each World, reached through T::Instance(). A
+// second component of the same type in that world destroys its own object when it is created.
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"
 
@@ -9,14 +9,16 @@ namespace Vosk::Core {
 template <typename T>
 class SingletonMB : public engine::Component {
 public:
-    // The registered instance; when the slot is empty or its object is gone, the first active component
-    // of T (or a subclass) in the scene, which is then registered. Null when there is none.
+    // The instance registered in the current world; when that slot is empty or its object is gone, the
+    // first active component of T (or a subclass) in that world's scene, which is then registered. Null
+    // when there is none or no world is current.
     static T* Instance() {
-        if (T* live = s_instance.Get()) return live;
         engine::World* world = engine::World::Current();
         if (!world) return nullptr;
-        s_instance.Reset(world->template FindObjectOfType<T>());
-        return s_instance.Get();
+        engine::Ref<T>& slot = world->template Local<Slot>().Registered;
+        if (T* live = slot.Get()) return live;
+        slot.Reset(world->template FindObjectOfType<T>());
+        return slot.Get();
     }
     static bool HasInstance() { return Instance() != nullptr; }
 
@@ -26,17 +28,23 @@ public:
 protected:
     // Subclasses that override Awake call this first.
     void Awake() override {
-        T* existing = s_instance.Get();
+        engine::World* world = GetGameObject()->GetWorld();
+        if (!world) return;
+        engine::Ref<T>& slot = world->template Local<Slot>().Registered;
+        T* existing = slot.Get();
         if (existing && existing != static_cast<T*>(this)) {
-            engine::Destroy(GetGameObject());
+            world->Destroy(GetGameObject());
             return;
         }
-        s_instance.Reset(static_cast<T*>(this));
+        slot.Reset(static_cast<T*>(this));
         if (m_persistAcrossScene) GetTransform()->SetParent(nullptr, true);
     }
 
 private:
-    static inline engine::Ref<T> s_instance;
+    // The world's slot for T (a type of its own per T, so each manager type has its own).
+    struct Slot {
+        engine::Ref<T> Registered;
+    };
 };
 
 }  // namespace Vosk::Core

@@ -1,6 +1,7 @@
 #include "core/state_manager.h"
 
 #include "engine/scene/log.h"
+#include "engine/storage/resources.h"
 
 namespace Vosk::Core {
 

@@ -5,6 +5,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace Vosk::FX::Particles {
 

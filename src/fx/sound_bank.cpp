@@ -1,8 +1,10 @@
 #include "fx/sound_bank.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/log.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_synth.h"
 
 namespace Vosk::Sound {

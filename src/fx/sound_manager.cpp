@@ -3,12 +3,12 @@
 #include "core/save_manager.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
+#include "engine/scene/world.h"
 
 namespace Vosk::Sound {
 
-SoundBank& SharedSoundBank() {
-    static SoundBank bank;
-    return bank;
+SoundBank& SharedSoundBank(engine::World& world) {
+    return world.Local<SoundBank>();
 }
 
 void SoundManager::Start() {

@@ -53,7 +53,7 @@ private:
     std::optional<Core::SoundIds> m_ids;
 };
 
-// The game's clips, synthesized once per process and shared by every world (clips are immutable).
-SoundBank& SharedSoundBank();
+// The game's clips of one world, synthesized once for it and shared by everything that plays in it.
+SoundBank& SharedSoundBank(engine::World& world);
 
 }  // namespace Vosk::Sound

@@ -1,21 +1,10 @@
 #include "game/arena.h"
 
+#include "engine/render/render_system.h"
+#include "engine/render/static_batching.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
-
-namespace {
-Arena::StaticBatcher& Batcher() {
-    static Arena::StaticBatcher batcher;
-    return batcher;
-}
-}  // namespace
-
-void Arena::SetStaticBatcher(StaticBatcher batcher) {
-    Batcher() = std::move(batcher);
-}
-bool Arena::HasStaticBatcher() {
-    return static_cast<bool>(Batcher());
-}
+#include "engine/scene/world.h"
 
 void Arena::FitField(int cars) {
     m_fieldScale =
@@ -24,16 +13,18 @@ void Arena::FitField(int cars) {
 }
 
 void Arena::Start() {
-    if (m_runtimeStaticBatching) CombineOutsideMeshes();
+    if (!m_runtimeStaticBatching) return;
+    const engine::World* world = GetGameObject()->GetWorld();
+    const auto* render = world ? world->FindSystem<engine::RenderSystem>() : nullptr;
+    if (render && render->Settings.RuntimeStaticBatching) CombineOutsideMeshes();
 }
 
 void Arena::CombineOutsideMeshes() {
-    if (!Batcher()) return;
     engine::Transform* self = GetTransform();
     for (int i = 0; i < self->ChildCount(); ++i) {
         engine::Transform* child = self->GetChild(i);
         if (child->GetGameObject()->GetName() == c_outsideChildName) {
-            Batcher()(*child->GetGameObject());
+            engine::StaticBatching::Combine(child->GetGameObject());
             return;
         }
     }

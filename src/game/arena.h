@@ -1,19 +1,13 @@
 #pragma once
 // Root component of every arena: the playable radius around its origin and the radius of the circle
 // the cars are spawned on. On start it hands its outer scenery ("Outside") to the renderer's static
-// batching so that the many still meshes around the ring draw as a few.
-#include <functional>
-
+// batching so that the many still meshes around the ring draw as a few, when both its own
+// m_runtimeStaticBatching and its world's render settings (RenderSettings::RuntimeStaticBatching) ask
+// for it.
 #include "engine/scene/component.h"
-
-namespace engine {
-class GameObject;
-}
 
 class Arena : public engine::ComponentOf<Arena> {
 public:
-    // Combines the still meshes under `outside` for batched drawing; installed by the render layer.
-    using StaticBatcher = std::function<void(engine::GameObject& outside)>;
     static constexpr const char* c_outsideChildName = "Outside";
 
     float m_radius = 100.0f;
@@ -37,15 +31,11 @@ public:
     void FitField(int cars);
     float FieldScale() const { return m_fieldScale; }
 
-    // The render layer sets this once (an empty function turns batching off everywhere).
-    static void SetStaticBatcher(StaticBatcher batcher);
-    static bool HasStaticBatcher();
-
 protected:
     void Start() override;
 
 private:
     float m_fieldScale = 1.0f;
-    // Runs the installed batcher on the direct child "Outside", when there is one.
+    // Combines the still meshes under the direct child "Outside", when there is one.
     void CombineOutsideMeshes();
 };

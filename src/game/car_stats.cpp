@@ -1,6 +1,7 @@
 #include "game/car_stats.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/world.h"
 #include "game/data_file.h"

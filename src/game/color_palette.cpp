@@ -1,5 +1,7 @@
 #include "game/color_palette.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/data_file.h"
 
 std::vector<std::shared_ptr<const ColorPalette>> LoadColorPalettes(const std::string& file) {

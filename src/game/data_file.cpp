@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 using nlohmann::json;
 

@@ -12,6 +12,7 @@
 #include "engine/scene/time.h"
 #include "engine/scene/world.h"
 #include "engine/sdk/analytics_settings.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "game/cars_manager.h"
 #include "game/level_manager.h"

@@ -1,6 +1,7 @@
 #include "game/general_settings.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "game/data_file.h"
 

@@ -1,5 +1,7 @@
 #include "game/level_data.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/world.h"
 #include "game/arena.h"
 #include "game/data_file.h"

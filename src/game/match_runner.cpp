@@ -1,11 +1,13 @@
 #include "game/match_runner.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "bonuses/bonus_manager.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
+#include "engine/input/input_state.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
@@ -75,6 +77,9 @@ MatchRunner::MatchRunner(engine::World& world, uint32_t seed) : m_world(world), 
 
 void MatchRunner::Step() {
     m_world.Step(c_frameTime);
+    if (!m_frame) return;
+    m_frame();
+    m_world.MakeCurrent();
 }
 
 bool MatchRunner::InState(const char* state) const {

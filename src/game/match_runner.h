@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 class World;
@@ -69,6 +69,10 @@ public:
         m_milestone = std::move(observer);
     }
 
+    // Called after every frame the runner steps (a harness that plays several worlds in turn switches
+    // to another one here; the runner makes its own world current again before it goes on).
+    void SetFrameObserver(std::function<void()> observer) { m_frame = std::move(observer); }
+
 private:
     void Step();
     bool InState(const char* state) const;
@@ -84,4 +88,5 @@ private:
     uint32_t m_seed;
     RunnerInput* m_input = nullptr;
     std::function<void(const char*)> m_milestone;
+    std::function<void()> m_frame;
 };

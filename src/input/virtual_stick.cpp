@@ -12,8 +12,6 @@ using engine::Key;
 using engine::Vector2;
 using engine::Vector3;
 
-engine::Event<Vector2> VirtualStick::OnSpeedDirectionChange;
-
 void VirtualStick::Awake() {
     m_stick = GetTransform()->Find("Stick");
 }

@@ -11,12 +11,18 @@
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/math.h"
+#include "engine/scene/world_event.h"
+
+// The event of every stick in one world (see VirtualStick::OnSpeedDirectionChange).
+struct VirtualStickEvents {
+    engine::Event<engine::Vector2> SpeedDirectionChange;
+};
 
 class VirtualStick : public engine::ComponentOf<VirtualStick> {
 public:
     // Raised every frame while the stick is active, and once with (0, 0) when it is disabled: x screen
-    // right, y screen up, length at most 1. Shared by every stick.
-    static engine::Event<engine::Vector2> OnSpeedDirectionChange;
+    // right, y screen up, length at most 1. Shared by every stick of the current world.
+    static constexpr engine::WorldEvent<&VirtualStickEvents::SpeedDirectionChange> OnSpeedDirectionChange{};
     static engine::EventToken AddListener(engine::Event<engine::Vector2>::Handler handler) {
         return OnSpeedDirectionChange.Add(std::move(handler));
     }

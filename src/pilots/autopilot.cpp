@@ -4,6 +4,7 @@
 
 #include "bonuses/bonus.h"
 #include "bonuses/bonus_manager.h"
+#include "engine/input/input_state.h"
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
 #include "game/level_manager.h"

@@ -5,6 +5,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/random.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace {
 // Forward Fisher-Yates: for each position but the last, swap with a random position from it onward.
@@ -25,6 +26,21 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 }  // namespace
+
+PilotNames::List& PilotNames::Current() {
+    if (engine::World* world = engine::World::Current()) return world->Local<List>();
+    thread_local List none;
+    none = {};
+    return none;
+}
+
+const std::vector<std::string>& PilotNames::Names() {
+    return Current().m_nickmanes;
+}
+
+int PilotNames::HandedOut() {
+    return Current().m_index;
+}
 
 void PilotNames::LoadNames(const std::string& fileName) {
     engine::World* world = engine::World::Current();
@@ -47,13 +63,15 @@ void PilotNames::LoadNames(const std::string& fileName) {
         start = end + 1;
     }
     Shuffle(names);
-    m_nickmanes = std::move(names);
-    m_index = 0;
+    List& list = world->Local<List>();
+    list.m_nickmanes = std::move(names);
+    list.m_index = 0;
 }
 
 std::string PilotNames::GetNickName() {
-    if (m_nickmanes.empty()) return {};
-    const std::string& name = m_nickmanes[static_cast<size_t>(m_index) % m_nickmanes.size()];
-    ++m_index;
+    List& list = Current();
+    if (list.m_nickmanes.empty()) return {};
+    const std::string& name = list.m_nickmanes[static_cast<size_t>(list.m_index) % list.m_nickmanes.size()];
+    ++list.m_index;
     return Trim(name);
 }

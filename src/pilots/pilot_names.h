@@ -1,6 +1,7 @@
 #pragma once
 // The nickname list from which every opponent takes its name: loaded once from a text resource (one
-// name per line), shuffled, then handed out in that order, wrapping around without a new shuffle.
+// name per line), shuffled, then handed out in that order, wrapping around without a new shuffle. Each
+// World has its own list and position; the operations use the current world's.
 #include <string>
 #include <vector>
 
@@ -14,10 +15,14 @@ public:
     static std::string GetNickName();
 
     // The shuffled entries as loaded (untrimmed) and the number handed out since the last load.
-    static const std::vector<std::string>& Names() { return m_nickmanes; }
-    static int HandedOut() { return m_index; }
+    static const std::vector<std::string>& Names();
+    static int HandedOut();
 
 private:
-    static inline std::vector<std::string> m_nickmanes;
-    static inline int m_index = 0;
+    struct List {
+        std::vector<std::string> m_nickmanes;
+        int m_index = 0;
+    };
+    // The current world's list; with no world current, an empty one.
+    static List& Current();
 };

@@ -10,9 +10,10 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/skid_marks.h"
-#include "engine/render/static_batching.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 #include "fx/camera_manager.h"
 #include "fx/haptic_manager.h"
 #include "fx/sound_manager.h"
@@ -122,10 +123,9 @@ void BuildLight(engine::World& world) {
 
 GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings) {
     world.MakeCurrent();
-    // The arenas' outer scenery draws as a few combined meshes (a caller may have installed its own).
-    if (!Arena::HasStaticBatcher())
-        Arena::SetStaticBatcher(
-            [](engine::GameObject& outside) { engine::StaticBatching::Combine(&outside); });
+    // The arenas' outer scenery draws as a few combined meshes: fewer draw calls, which is what a phone's
+    // GPU is short of (on llvmpipe it is even: the combined pieces are no longer culled one by one).
+    world.GetSystem<engine::RenderSystem>().Settings.RuntimeStaticBatching = true;
     RegisterTemplates(world);
     GameScene scene;
     scene.Save =
@@ -158,9 +158,9 @@ GameScene BuildGameScene(engine::World& world, const GameSceneSettings& settings
     AddManager<BonusManager>(world, "BonusManager");
     AddManager<Vosk::FX::HapticManager>(world, "HapticManager");
     // Every clip is synthesized now, so that none is built during play.
-    Vosk::Sound::SharedSoundBank().BuildAll();
+    Vosk::Sound::SharedSoundBank(world).BuildAll();
     AddManager<Vosk::Sound::SoundManager>(world, "SoundManager", [&](Vosk::Sound::SoundManager& sounds) {
-        sounds.m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(world.GetResources());
+        sounds.m_soundList = Vosk::Sound::SharedSoundBank(world).LoadSoundList(world.GetResources());
     });
     AddManager<Vosk::Inputs::InputManager>(world, "InputManager");
     scene.Cameras = BuildCameras(world);

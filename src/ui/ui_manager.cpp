@@ -2,6 +2,7 @@
 
 #include "core/state_manager.h"
 #include "engine/scene/log.h"
+#include "engine/storage/resources.h"
 #include "engine/ui/canvas.h"
 
 namespace Vosk::UI {

@@ -4,6 +4,7 @@
 
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace Vosk::UI {
 

@@ -12,6 +12,7 @@
 #include "engine/scene/event.h"
 #include "engine/scene/math.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/world_event.h"
 
 namespace engine {
 class BoxCollider;
@@ -26,6 +27,12 @@ class CarSensorField;
 class CarSoundEngine;
 class Pilot;
 
+// The events of every car in one world (see Car::OnCarKilled).
+struct CarEvents {
+    engine::Event<const std::string&, const engine::Color&, bool> CarKilled;
+    engine::Event<> PlayerKilledCar;
+};
+
 class Car : public engine::ComponentOf<Car> {
 public:
     Car() = default;
@@ -35,12 +42,12 @@ public:
     // Material slot of the "Body" renderer that receives the paint colour.
     int m_matIndex = 0;
 
-    // --- events shared by all cars ---
+    // --- events shared by all cars of the current world ---
     // A car died: its pilot's login, its colour at the moment of death, true when it exploded (false when
     // it was removed after falling off the arena).
-    static engine::Event<const std::string&, const engine::Color&, bool> OnCarKilled;
+    static constexpr engine::WorldEvent<&CarEvents::CarKilled> OnCarKilled{};
     // The car that exploded had been hit last by the player's car.
-    static engine::Event<> OnPlayerKilledCar;
+    static constexpr engine::WorldEvent<&CarEvents::PlayerKilledCar> OnPlayerKilledCar{};
 
     // --- set-up by the cars manager ---
     // velocity: speed cap of the sphere (units/s); acceleration: target speed at full throttle;

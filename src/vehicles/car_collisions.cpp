@@ -26,9 +26,6 @@ using engine::Vector3;
 namespace Math = engine::Math;
 using Vosk::FX::Particles::ParticleManager;
 
-engine::Event<const std::string&, const engine::Color&, bool> Car::OnCarKilled;
-engine::Event<> Car::OnPlayerKilledCar;
-
 namespace {
 // A push from in front of the car with more than this depth along its nose is a ram: half damage.
 constexpr float c_ramFrontal = 0.8f;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/scene/log.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_bank.h"
 #include "fx/sound_synth.h"
 

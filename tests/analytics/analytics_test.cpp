@@ -4,12 +4,14 @@
 #include <unistd.h>
 #include <atomic>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "analytics/analytics.h"
 #include "analytics/facebook_analytics_engine.h"
 #include "analytics/firebase_analytics_engine.h"
 #include "analytics/game_analytics_engine.h"
 #include "engine/scene/log.h"
+#include "engine/scene/world.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ using nlohmann::json;
 
 class AnalyticsTest : public ::testing::Test {
 protected:
+    engine::World m_world;  // the hub is the current world's
+
     AnalyticsTest() {
         static std::atomic<int> counter{0};
         m_dir = fs::temp_directory_path() /

@@ -3,6 +3,7 @@
 
 #include "bonus_fixture.h"
 #include "engine/audio/audio_source.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "vehicles/car_sound_engine.h"
 
@@ -13,7 +14,7 @@ class BonusSoundTest : public BonusTest {
 protected:
     BonusSoundTest() {
         m_sounds = World().CreateGameObject("SoundManager")->AddComponent<Vosk::Sound::SoundManager>();
-        m_sounds->m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(World().GetResources());
+        m_sounds->m_soundList = Vosk::Sound::SharedSoundBank(World()).LoadSoundList(World().GetResources());
     }
     bool Playing(const char* id) const {
         for (engine::AudioSource* s : m_sounds->GetSourcesObject(id)->GetComponents<engine::AudioSource>())

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/state_manager.h"
+#include "engine/storage/resources.h"
 #include "support/test_world.h"
 
 namespace {

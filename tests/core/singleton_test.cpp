@@ -77,4 +77,23 @@ TEST_F(SingletonTest, PersistentInstanceBecomesARootObject) {
     EXPECT_EQ(holder->GetTransform()->GetParent(), nullptr);
 }
 
+// Each world has its own slot: a manager of another world is never returned, and is no duplicate.
+TEST_F(SingletonTest, EachWorldHasItsOwnInstance) {
+    Manager* inA = World().CreateGameObject("A")->AddComponent<Manager>();
+    {
+        engine::World other;  // now current
+        EXPECT_EQ(Manager::Instance(), nullptr) << "world A's manager seen from world B";
+        engine::GameObject* holder = other.CreateGameObject("B");
+        Manager* inB = holder->AddComponent<Manager>();
+        other.Step(1.0f / 60.0f);
+        EXPECT_TRUE(holder->IsAlive()) << "B's manager taken for a duplicate of A's";
+        EXPECT_EQ(Manager::Instance(), inB);
+        World().MakeCurrent();
+        EXPECT_EQ(Manager::Instance(), inA);
+        other.MakeCurrent();
+    }
+    EXPECT_EQ(engine::World::Current(), &World()) << "the surviving world is current again";
+    EXPECT_EQ(Manager::Instance(), inA);
+}
+
 }  // namespace

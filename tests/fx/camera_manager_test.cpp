@@ -3,6 +3,7 @@
 #include "core/state_manager.h"
 #include "engine/cameras/camera_brain.h"
 #include "engine/cameras/virtual_camera.h"
+#include "engine/storage/resources.h"
 #include "fx/camera_manager.h"
 #include "support/test_world.h"
 

@@ -6,6 +6,7 @@
 #include "core/id_list.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/transform.h"
+#include "engine/storage/resources.h"
 #include "fx/particle_manager.h"
 #include "prefabs/particles/particle_templates.h"
 #include "support/test_world.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/save_manager.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "support/temp_dir.h"
 #include "support/test_world.h"

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/storage/resources.h"
 #include "fx/sound_bank.h"
 #include "fx/sound_synth.h"
 #include "support/test_world.h"

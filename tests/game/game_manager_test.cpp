@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "analytics/analytics.h"
 #include "core/save_manager.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/storage/prefs.h"
 #include "fx/sound_manager.h"
 #include "game/match_fixture.h"
 #include "support/temp_dir.h"

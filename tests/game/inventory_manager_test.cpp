@@ -1,4 +1,5 @@
 #include "game/inventory_manager.h"
+#include "engine/storage/prefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,13 @@
 #include "game/level_manager.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/resources.h"
 
 #include <climits>
 
 #include "core/pool/pool.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +24,19 @@ protected:
         for (const char* name : {"arena_bowl", "arena_crater", "arena_plateau", "arena_pit"})
             RegisterArena(name, engine::Vector3(0.0f));
     }
-    void TearDown() override { Arena::SetStaticBatcher(nullptr); }
+    // One still mesh of scenery under `parent`, named "Rock".
+    static void AddRock(engine::GameObject* parent) {
+        engine::GameObject* rock = parent->AddChild("Rock");
+        rock->AddComponent<engine::MeshFilter>()->SetSharedMesh(
+            engine::MeshBuilder("Rock").Box({0, 0, 0}, {1, 1, 1}).Build());
+        rock->AddComponent<engine::MeshRenderer>();
+    }
+    // Whether the rock under the placed arena's `outside` path was combined into a batch (its own
+    // renderer then turned off).
+    bool RockBatched(const char* outside) const {
+        engine::Transform* rock = m_levels->GetArena()->GetTransform()->Find(std::string(outside) + "/Rock");
+        return rock && !rock->GetGameObject()->GetComponent<engine::MeshRenderer>()->IsEnabled();
+    }
 
     // A small detached arena: an Arena at the root and an "Outside" child holding scenery.
     engine::GameObject* RegisterArena(const std::string& name, const engine::Vector3& position,
@@ -28,7 +45,7 @@ protected:
         root->GetTransform()->SetLocalPosition(position);
         Arena* arena = root->AddComponent<Arena>();
         arena->m_runtimeStaticBatching = batching;
-        root->AddChild("Outside")->AddChild("Rock");
+        AddRock(root->AddChild("Outside"));
         engine::GameObject* raw = root.get();
         World().RegisterTemplate(name, std::move(root));
         return raw;
@@ -159,33 +176,36 @@ TEST_F(LevelManagerTest, MissingArenaTemplateOrEmptyListIsReported) {
     EXPECT_TRUE(m_log.Contains(engine::LogLevel::Error, "[LevelManager] The level list is empty"));
 }
 
-TEST_F(LevelManagerTest, ArenaHandsItsOutsideSceneryToTheStaticBatcher) {
-    std::vector<std::string> batched;
-    Arena::SetStaticBatcher([&](engine::GameObject& outside) {
-        batched.push_back(outside.GetTransform()->GetParent()->GetGameObject()->GetName() + "/" +
-                          outside.GetName());
-    });
+TEST_F(LevelManagerTest, ArenaBatchesItsOutsideSceneryWhenItStarts) {
+    engine::RenderSettings& render = World().GetSystem<engine::RenderSystem>().Settings;
+    render.RuntimeStaticBatching = true;
     RegisterArena("arena_unbatched", engine::Vector3(0.0f), false);
     auto deep = std::make_unique<engine::GameObject>("arena_deep");
     deep->AddComponent<Arena>();
-    deep->AddChild("Ring")->AddChild("Outside");  // not a direct child: left alone
+    AddRock(deep->AddChild("Ring")->AddChild("Outside"));  // not a direct child: left alone
     World().RegisterTemplate("arena_deep", std::move(deep));
 
-    const std::pair<const char*, size_t> cases[] = {
-        {"arena_bowl", 1}, {"arena_unbatched", 0}, {"arena_deep", 0}};
-    for (auto [arena, expected] : cases) {
-        batched.clear();
-        UseLevels({arena});
+    const struct {
+        const char* Arena;
+        const char* Outside;
+        bool Batched;
+    } cases[] = {{"arena_bowl", "Outside", true},
+                 {"arena_unbatched", "Outside", false},
+                 {"arena_deep", "Ring/Outside", false},
+                 {"arena_bowl", "Outside", true}};  // placed again: a fresh copy is batched again
+    for (const auto& c : cases) {
+        UseLevels({c.Arena});
         m_levels->Init();
-        EXPECT_TRUE(batched.empty()) << "batching waits for the arena's start";
+        ASSERT_NE(m_levels->GetArena(), nullptr) << c.Arena;
+        EXPECT_FALSE(RockBatched(c.Outside)) << c.Arena << ": batching waits for the arena's start";
         StepFrame();
-        EXPECT_EQ(batched.size(), expected) << arena;
+        EXPECT_EQ(RockBatched(c.Outside), c.Batched) << c.Arena;
     }
-    batched.clear();
+    render.RuntimeStaticBatching = false;  // the world's renderer does not want it
     UseLevels({"arena_bowl"});
     m_levels->Init();
     StepFrame();
-    EXPECT_EQ(batched, std::vector<std::string>{"arena_bowl/Outside"});
+    EXPECT_FALSE(RockBatched("Outside"));
 }
 
 TEST_F(LevelManagerTest, CleanReturnsPooledObjectsUnderTheManagerToThePool) {

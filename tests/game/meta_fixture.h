@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/save_manager.h"
+#include "engine/storage/prefs.h"
 #include "game/car_stats.h"
 #include "game/inventory_manager.h"
 #include "game/level_manager.h"

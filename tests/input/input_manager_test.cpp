@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_state.h"
 #include "input/input_manager.h"
 #include "support/test_world.h"
 

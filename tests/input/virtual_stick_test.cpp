@@ -1,6 +1,7 @@
 // The on-screen stick read through a scripted pointer, keys and gamepad.
 #include <vector>
 
+#include "engine/input/input_state.h"
 #include "input/scripted_input.h"
 #include "input/virtual_stick.h"
 #include "support/test_world.h"

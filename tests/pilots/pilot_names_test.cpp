@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/storage/resources.h"
 #include "pilots/pilot_names.h"
 #include "support/test_world.h"
 

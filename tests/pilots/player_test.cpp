@@ -6,6 +6,8 @@
 
 #include "core/state_manager.h"
 #include "engine/cameras/virtual_camera.h"
+#include "engine/input/input_state.h"
+#include "engine/storage/resources.h"
 #include "fx/camera_manager.h"
 #include "input/drive_keys.h"
 #include "input/scripted_input.h"

@@ -1,5 +1,6 @@
 // Knocking the player's stuck car loose with a press on its body, through the main camera.
 #include "pilots/tap_to_recover.h"
+#include "engine/input/input_state.h"
 #include "engine/render/camera.h"
 #include "input/scripted_input.h"
 #include "vehicles/car_fixture.h"

@@ -8,6 +8,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/platform/openal_backend.h"
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "vehicles/car_fixture.h"
 #include "vehicles/car_sound_engine.h"
@@ -90,7 +91,7 @@ TEST_F(CarEngineOpenALTest, EnginePitchFollowsTheCarsSpeed) {
 
 TEST_F(CarEngineOpenALTest, MasterVolumeZeroSilencesEngineAndMusic) {
     auto* sounds = World().CreateGameObject("SoundManager")->AddComponent<Vosk::Sound::SoundManager>();
-    sounds->m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(World().GetResources());
+    sounds->m_soundList = Vosk::Sound::SharedSoundBank(World()).LoadSoundList(World().GetResources());
     m_car->SetSpeed(1.0f);
     StepFrame();
     ASSERT_NE(sounds->PlaySound("game-loop"), nullptr);

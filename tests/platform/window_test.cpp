@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/input/input_state.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
@@ -13,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/log.h"
+#include "engine/storage/prefs.h"
 
 namespace {
 using engine::platform::SdlInputSource;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <set>
 
-#include "engine/render/static_batching.h"
 #include "game/arena.h"
 #include "prefabs/arenas/arena_templates.h"
 #include "prefabs/particles/combat_pool_items.h"
@@ -44,13 +43,8 @@ protected:
         ASSERT_TRUE(m_context->Resize(c_w, c_h));
         m_world->GetApplication().ScreenWidth = c_w;
         m_world->GetApplication().ScreenHeight = c_h;
-        Render().Settings = engine::RenderSettings{};  // the game's look: fog and sky on
-        Arena::SetStaticBatcher(
-            [](engine::GameObject& outside) { engine::StaticBatching::Combine(&outside); });
-    }
-    void TearDown() override {
-        Arena::SetStaticBatcher(nullptr);
-        GlRenderTest::TearDown();
+        Render().Settings = engine::RenderSettings{};    // the game's look: fog and sky on
+        Render().Settings.RuntimeStaticBatching = true;  // the arenas' outer scenery drawn merged
     }
 };
 

@@ -13,7 +13,6 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
-#include "engine/render/static_batching.h"
 #include "game/arena.h"
 #include "prefabs/arenas/arena_atmosphere.h"
 #include "scenery/reverse_normals.h"
@@ -53,8 +52,6 @@ Vector3 OnCircle(float radius, float degrees, float y = 0.0f) {
 
 class ArenaTemplatesTest : public derby::test::WorldTest {
 protected:
-    void TearDown() override { Arena::SetStaticBatcher(nullptr); }
-
     // Registers the templates, places one copy and lets its colliders reach the physics world.
     GameObject* Place(const std::string& id) {
         RegisterArenaTemplates(World());
@@ -188,15 +185,8 @@ TEST_F(ArenaTemplatesTest, ABallPastTheRimFallsBelowTheDeathHeightWhileOneOnTheS
 }
 
 TEST_F(ArenaTemplatesTest, OutsideSceneryIsBatchedAndTheSkyTurnsInsideOut) {
-    int combined = 0;
-    std::string batchedName;
-    Arena::SetStaticBatcher([&](GameObject& outside) {
-        batchedName = outside.GetName();
-        combined += engine::StaticBatching::Combine(&outside);
-    });
+    World().GetSystem<engine::RenderSystem>().Settings.RuntimeStaticBatching = true;
     for (const ArenaCase& c : c_arenas) {
-        combined = 0;
-        batchedName.clear();
         GameObject* tmpl = (RegisterArenaTemplates(World()), World().GetTemplate(c.Id));
         ASSERT_NE(tmpl, nullptr) << c.Id;
         // The outer scenery has many meshes, among them the land polygon from the hull mesher (a fan).
@@ -212,8 +202,16 @@ TEST_F(ArenaTemplatesTest, OutsideSceneryIsBatchedAndTheSkyTurnsInsideOut) {
 
         GameObject* arena = World().Instantiate(*tmpl);
         StepFrame();
-        EXPECT_EQ(batchedName, "Outside") << c.Id;
+        // The arena's start combined the outer scenery: new batch children, the originals switched off.
+        engine::Transform* placedOutside = arena->GetTransform()->Find("Outside");
+        int combined = 0;
+        for (int i = 0; i < placedOutside->ChildCount(); ++i)
+            combined +=
+                placedOutside->GetChild(i)->GetGameObject()->GetName().starts_with("Combined Mesh") ? 1 : 0;
         EXPECT_GT(combined, 0) << c.Id;
+        EXPECT_FALSE(
+            placedOutside->Find("Apron")->GetGameObject()->GetComponent<engine::MeshRenderer>()->IsEnabled())
+            << c.Id;
 
         engine::Transform* sky = arena->GetTransform()->Find("Sky");
         ASSERT_NE(sky, nullptr) << c.Id;

@@ -1,10 +1,11 @@
 // The game scene's backdrop as the game builds it: the menu camera circles the arena, and the arena's
-// outer scenery is drawn as combined meshes (the scene installs the static batcher itself).
+// outer scenery is drawn as combined meshes (the scene turns the world's runtime batching on itself).
 #include <gtest/gtest.h>
 
 #include "core/state_manager.h"
 #include "engine/cameras/virtual_camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "game/arena.h"
 #include "game/level_manager.h"
 #include "prefabs/game_scene.h"
@@ -15,11 +16,9 @@ namespace {
 class GameSceneBackdropTest : public derby::test::WorldTest {
 protected:
     void SetUp() override {
-        Arena::SetStaticBatcher(nullptr);  // as in the game: nothing installed before the scene
         m_scene = BuildGameScene(World());
         StepFrame();  // enters "menu", which places the saved level's arena
     }
-    void TearDown() override { Arena::SetStaticBatcher(nullptr); }
     GameScene m_scene;
 };
 
@@ -40,7 +39,7 @@ TEST_F(GameSceneBackdropTest, TheMenuCameraCirclesTheArena) {
 }
 
 TEST_F(GameSceneBackdropTest, TheArenasOuterSceneryIsCombinedIntoAFewMeshes) {
-    EXPECT_TRUE(Arena::HasStaticBatcher());
+    EXPECT_TRUE(World().GetSystem<engine::RenderSystem>().Settings.RuntimeStaticBatching);
     ::Arena* arena = LevelManager::Instance()->GetArena();
     ASSERT_NE(arena, nullptr);
     engine::Transform* outside = arena->GetTransform()->Find(Arena::c_outsideChildName);

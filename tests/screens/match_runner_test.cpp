@@ -1,6 +1,7 @@
 // A headless round driven through the screens: the HUD's countdown starts the match and the results'
 // collect button, pressed by pointer, books the coins and returns to the menu.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "../game/match_fixture.h"
 #include "core/pool/pool.h"

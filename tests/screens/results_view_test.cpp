@@ -5,6 +5,7 @@
 #include "../game/match_fixture.h"
 #include "core/save_manager.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/input_state.h"
 #include "engine/input/scripted_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/state_manager.h"
+#include "engine/input/input_state.h"
 #include "engine/input/scripted_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"

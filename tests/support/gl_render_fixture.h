@@ -11,6 +11,7 @@
 
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
+#include "scenarios/offscreen_gl.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -28,9 +29,8 @@ protected:
     static constexpr int c_height = 96;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string why;
-        m_context = engine::platform::OffscreenContext::Create(c_width, c_height, &why);
+        m_context = derby::scenarios::OpenOffscreenGl(c_width, c_height, &why);
         if (!m_context) GTEST_SKIP() << "no GL context can be created here: " << why;
         NewWorld();
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/input/input_state.h"
 #include "engine/input/scripted_input.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"

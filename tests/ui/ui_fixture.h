@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/state_manager.h"
+#include "engine/input/input_state.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"

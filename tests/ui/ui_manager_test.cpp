@@ -1,4 +1,5 @@
 #include "ui/ui_manager.h"
+#include "engine/storage/resources.h"
 
 #include <gtest/gtest.h>
 

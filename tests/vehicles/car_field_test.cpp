@@ -1,7 +1,7 @@
 // A full field of cars driving at once on the test arena for a minute of game time.
 #include <cmath>
 
-#include "engine/scene/random.h"
+#include "scenarios/swerving_pilot.h"
 #include "vehicles/car_fixture.h"
 
 namespace {
@@ -9,31 +9,6 @@ namespace {
 using derby::test::CarTest;
 using engine::Vector3;
 namespace Math = engine::Math;
-
-// Full throttle; turns back toward the centre near the rim, otherwise swerves at random every second.
-class WanderPilot : public engine::ComponentOf<WanderPilot, Pilot> {
-public:
-    void Update() override {
-        if (!m_car || !m_car->IsPlaying() || !m_car->Alive()) return;
-        m_timer -= engine::Time::DeltaTime();
-        if (m_timer <= 0.0f) {
-            m_timer = 1.0f;
-            m_swerve = engine::Random::Range(-1.0f, 1.0f);
-        }
-        Vector3 p = m_car->GetPosition();
-        float steer = m_swerve;
-        if (Math::Magnitude(Vector3(p.x, 0, p.z)) > 70.0f) {
-            float angle = Math::SignedAngle(m_car->GetDirection(), -Vector3(p.x, 0, p.z), Math::Up);
-            steer = angle > 0.0f ? 1.0f : -1.0f;
-        }
-        m_car->SetSpeed(1.0f);
-        m_car->SetSteer(steer);
-    }
-
-private:
-    float m_timer = 0.0f;
-    float m_swerve = 0.0f;
-};
 
 bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -47,7 +22,7 @@ TEST_F(CarTest, TwentyCarsDriveForAMinuteAndStayFinite) {
         float a = 2.0f * Math::Pi * i / 20.0f - Math::Pi / 2.0f;
         engine::GameObject* go = World().Instantiate(*World().GetTemplate(ids[i % ids.size()]));
         go->GetTransform()->SetPosition(Vector3(60.0f * std::cos(a), 0.0f, 60.0f * std::sin(a)));
-        go->AddComponent<WanderPilot>();
+        go->AddComponent<derby::scenarios::SwervingPilot>();  // turns back beyond 70 units
         Car* car = go->GetComponent<Car>();
         car->Reset();
         cars.push_back(car);

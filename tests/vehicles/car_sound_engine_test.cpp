@@ -2,6 +2,7 @@
 // sound list and ids.
 #include <gtest/gtest.h>
 
+#include "engine/storage/resources.h"
 #include "fx/sound_manager.h"
 #include "support/temp_dir.h"
 #include "vehicles/car_fixture.h"
@@ -17,7 +18,7 @@ protected:
     CarSoundEngineTest() {
         auto* go = World().CreateGameObject("SoundManager");
         m_sounds = go->AddComponent<Vosk::Sound::SoundManager>();
-        m_sounds->m_soundList = Vosk::Sound::SharedSoundBank().LoadSoundList(World().GetResources());
+        m_sounds->m_soundList = Vosk::Sound::SharedSoundBank(World()).LoadSoundList(World().GetResources());
     }
     // The player's car at the origin and, when `distance` > 0, a computer car that far along +x; both
     // eligible, both told who the player is. Steps one frame (starts).

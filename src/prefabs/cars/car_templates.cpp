@@ -1,5 +1,6 @@
 #include "prefabs/cars/car_templates.h"
 
+#include "engine/storage/resources.h"
 #include "pilots/car_sensor.h"
 #include "prefabs/particles/particle_templates.h"
 
@@ -259,7 +260,7 @@ void RegisterCarTemplates(engine::World& world) {
     world.GetSystem<engine::PhysicsSystem>();
     CarTuningTable tuning = LoadCarTuning();
     const CarEngineSoundProfiles sounds =
-        CarEngineSoundProfiles::Load(world.GetResources(), Vosk::Sound::SharedSoundBank());
+        CarEngineSoundProfiles::Load(world.GetResources(), Vosk::Sound::SharedSoundBank(world));
     for (const std::string& id : CarTemplateIds()) {
         const CarTuning* t = tuning.Find(id);
         if (!t) continue;

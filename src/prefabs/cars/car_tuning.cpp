@@ -1,7 +1,10 @@
 #include "prefabs/cars/car_tuning.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 #include "game/data_file.h"
 
 namespace {

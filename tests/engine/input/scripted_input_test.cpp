@@ -1,6 +1,7 @@
 // Scripted input through a real World frame: what a component sees frame by frame.
 #include <gtest/gtest.h>
 
+#include "engine/input/input_state.h"
 #include "engine/input/scripted_input.h"
 #include "support/test_world.h"
 

@@ -1,5 +1,7 @@
 #include "engine/physics/physics_layers.h"
 
+#include <nlohmann/json.hpp>
+
 #include "physics_fixture.h"
 
 namespace {

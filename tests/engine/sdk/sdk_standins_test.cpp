@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "engine/sdk/facebook_sdk.h"
 #include "engine/sdk/firebase_sdk.h"
 #include "engine/sdk/game_analytics_sdk.h"
+#include "engine/storage/resources.h"
 
 namespace {
 

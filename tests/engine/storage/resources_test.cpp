@@ -1,6 +1,8 @@
 // Named resources and data files from a content folder, and names that try to leave it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/scene/log.h"
 #include "engine/storage/resources.h"
 #include "support/temp_dir.h"

@@ -72,55 +72,13 @@ TEST(UserDirsTest, MissingDirectoryIsCreatedWithItsParents) {
     EXPECT_EQ(UserDirs::DataDirectory(), made);
 }
 
-TEST(UserDirsTest, UncreatableDirectoryIsReportedAndSavesFail) {
+TEST(UserDirsTest, UncreatableDirectoryIsReported) {
     TempDir dir;
     WriteFileBytes(dir / "file", "x");
     LogCapture log;
     const fs::path wanted = dir / "file" / "data";
     EXPECT_FALSE(UserDirs::DataDirectory(wanted));
     EXPECT_TRUE(log.Contains(LogLevel::Error, wanted.string()));
-
-    auto prefs = UserDirs::OpenPrefs(wanted);
-    ASSERT_TRUE(prefs);
-    EXPECT_EQ(prefs->FilePath(), wanted / UserDirs::c_prefsFileName);
-    prefs->SetInt("Coins", 1);
-    EXPECT_FALSE(prefs->Save());
-}
-
-TEST(UserDirsTest, OpenPrefsUsesThePrefsFileInTheDataDirectory) {
-    TempDir dir;
-    {
-        auto prefs = UserDirs::OpenPrefs(dir / "data");
-        prefs->SetString("Nick", "Zed");
-        ASSERT_TRUE(prefs->Save());
-    }
-    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.json"));
-    EXPECT_EQ(UserDirs::OpenPrefs(dir / "data")->GetString("Nick"), "Zed");
-}
-
-TEST(UserDirsTest, DataDirArgumentInBothSpellings) {
-    struct Case {
-        const char* name;
-        std::vector<const char*> args;
-        std::string expected;
-        bool error;
-    };
-    const std::vector<Case> cases = {
-        {"absent", {"derby", "--headless"}, "", false},
-        {"separate value", {"derby", "--data-dir", "/tmp/d", "--seed", "3"}, "/tmp/d", false},
-        {"joined value", {"derby", "--data-dir=rel/dir"}, "rel/dir", false},
-        {"last one wins", {"derby", "--data-dir=/a", "--data-dir", "/b"}, "/b", false},
-        {"missing value", {"derby", "--data-dir"}, "", true},
-        {"empty value", {"derby", "--data-dir="}, "", true},
-        {"other option with the same start", {"derby", "--data-directory=/x"}, "", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LogCapture log;
-        EXPECT_EQ(UserDirs::DataDirArgument(static_cast<int>(c.args.size()), c.args.data()),
-                  fs::path(c.expected));
-        EXPECT_EQ(log.Count(LogLevel::Error), c.error ? 1u : 0u);
-    }
 }
 
 }  // namespace

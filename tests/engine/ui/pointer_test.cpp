@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/input_state.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"

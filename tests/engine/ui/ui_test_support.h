@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 
+#include "engine/input/input_state.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

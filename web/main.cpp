@@ -1,0 +1,101 @@
+// The derby page's program: the same game scene as the desktop executable, on the browser platform
+// layer. Start-up is asynchronous: the data folder is loaded from IndexedDB first, then the world and
+// the scene are built and the browser runs the frames.
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/state_manager.h"
+#include "engine/platform/web/browser_loop.h"
+#include "engine/platform/web/browser_storage.h"
+#include "engine/scene/world.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/user_dirs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "prefabs/game_scene.h"
+
+namespace {
+
+using engine::platform::web::BrowserLoop;
+using engine::platform::web::BrowserStorage;
+
+constexpr const char* c_dataFolder = "/data";
+
+// Tells the page how start-up went ("ready", or "error" with the reason); the page shows the reason.
+EM_JS(void, derby_page_event, (const char* kind, const char* text), {
+    if (Module.onDerbyEvent) Module.onDerbyEvent(UTF8ToString(kind), UTF8ToString(text));
+});
+
+struct Game {
+    std::unique_ptr<engine::World> World;
+    GameScene Scene;
+    std::unique_ptr<BrowserLoop> Loop;
+};
+Game* g_game = nullptr;  // lives as long as the page
+
+void StartGame(bool /*persistent*/, void*) {
+    auto prefs = std::make_unique<engine::Prefs>(std::filesystem::path(c_dataFolder) /
+                                                 engine::UserDirs::c_prefsFileName);
+    prefs->SetAfterSave([] { BrowserStorage::Sync(); });
+    engine::WorldOptions options;
+    options.Preferences = std::move(prefs);
+    auto game = std::make_unique<Game>();
+    game->World = std::make_unique<engine::World>(std::move(options));
+    game->World->GetApplication().DataDirectory = c_dataFolder;
+    game->Scene = BuildGameScene(*game->World, GameSceneSettings{});
+    game->Loop = std::make_unique<BrowserLoop>(*game->World);
+    std::string why;
+    if (!game->Loop->Open(&why)) {
+        derby_page_event("error", why.c_str());
+        return;
+    }
+    g_game = game.release();
+    g_game->Loop->Start();
+    derby_page_event("ready", "");
+}
+
+}  // namespace
+
+extern "C" {
+// What the page (and its tests) can ask the running game: the screen that is up, the frame count, the
+// drawing size, the writes to IndexedDB, and where a UI object is (its path below "UICanvas"), so that
+// taps land on buttons without a table of coordinates per viewport. Returns JSON.
+EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
+    static std::string answer;
+    nlohmann::json out = nlohmann::json::object();
+    if (g_game) {
+        const engine::ApplicationState& app = g_game->World->GetApplication();
+        out["state"] = g_game->Scene.States ? g_game->Scene.States->CurrentState() : std::string();
+        out["frames"] = g_game->Loop->FrameCount();
+        out["width"] = app.ScreenWidth;
+        out["height"] = app.ScreenHeight;
+        out["saves_synced"] = BrowserStorage::CompletedSyncs();
+        out["persistent"] = BrowserStorage::IsPersistent();
+        if (uiPath && *uiPath) {
+            engine::GameObject* target = g_game->World->Find(std::string("UICanvas/") + uiPath);
+            if (target && target->ActiveInHierarchy()) {
+                if (auto* rect = target->GetComponent<engine::RectTransform>()) {
+                    const engine::Rect r = rect->GetWorldRect();
+                    // Pixels with the origin at the top left, as the page measures them.
+                    out["ui"] = {{"x", r.X}, {"y", app.ScreenHeight - r.Y - r.Height}, {"w", r.Width}, {"h", r.Height}};
+                    if (auto* button = target->GetComponent<engine::Button>())
+                        out["ui"]["interactable"] = button->IsInteractable();
+                }
+            }
+        }
+    }
+    answer = out.dump();
+    return answer.c_str();
+}
+}
+
+int main() {
+    BrowserStorage::Mount(c_dataFolder, StartGame, nullptr);
+    return 0;
+}

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/platform/web/browser_loop.h"
 #include "engine/platform/web/browser_storage.h"
@@ -18,7 +19,10 @@
 #include "engine/storage/user_dirs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "game/cars_manager.h"
+#include "game/progression_manager.h"
 #include "prefabs/game_scene.h"
+#include "vehicles/car.h"
 
 namespace {
 
@@ -31,6 +35,24 @@ constexpr const char* c_dataFolder = "/data";
 EM_JS(void, derby_page_event, (const char* kind, const char* text), {
     if (Module.onDerbyEvent) Module.onDerbyEvent(UTF8ToString(kind), UTF8ToString(text));
 });
+
+// True when the page address asks for the benchmark match (?bench=match20).
+EM_JS(int, derby_page_wants_bench_match, (), {
+    return new URLSearchParams(window.location.search).get('bench') === 'match20' ? 1 : 0;
+});
+
+// The benchmark's scene: level 16 (twenty cars in the pit), the equipped car, straight into the match,
+// as the native renderer's match benchmark sets it up.
+void OpenBenchmarkMatch(engine::World& world, GameScene& scene) {
+    for (int i = 0; i < 10 && scene.States->CurrentState() != "menu"; ++i)
+        world.Step(1.0f / 60.0f);
+    world.StepSeconds(0.25f, 1.0f / 60.0f);
+    scene.Save->ForceLevel(16);
+    scene.States->ChangeState("garage");
+    ProgressionManager* progression = ProgressionManager::Instance();
+    progression->EquipCar(progression->GetEquipedCar());
+    scene.States->ChangeState("game");
+}
 
 struct Game {
     std::unique_ptr<engine::World> World;
@@ -55,6 +77,7 @@ void StartGame(bool /*persistent*/, void*) {
         derby_page_event("error", why.c_str());
         return;
     }
+    if (derby_page_wants_bench_match()) OpenBenchmarkMatch(*game->World, game->Scene);
     g_game = game.release();
     g_game->Loop->Start();
     derby_page_event("ready", "");
@@ -64,7 +87,7 @@ void StartGame(bool /*persistent*/, void*) {
 
 extern "C" {
 // What the page (and its tests) can ask the running game: the screen that is up, the frame count, the
-// drawing size, the writes to IndexedDB, and where a UI object is (its path below "UICanvas"), so that
+// drawing size, the writes to IndexedDB, the player's car, and where a UI object is (its path below "UICanvas"), so that
 // taps land on buttons without a table of coordinates per viewport. Returns JSON.
 EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
     static std::string answer;
@@ -77,6 +100,11 @@ EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
         out["height"] = app.ScreenHeight;
         out["saves_synced"] = BrowserStorage::CompletedSyncs();
         out["persistent"] = BrowserStorage::IsPersistent();
+        if (g_game->Scene.Cars) out["cars_alive"] = g_game->Scene.Cars->CarsAlive();
+        if (CarsManager* cars = CarsManager::Instance(); cars && cars->GetPlayerCar()) {
+            const engine::Vector3 p = cars->GetPlayerCar()->GetPosition();
+            out["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}, {"alive", cars->GetPlayerCar()->Alive()}};
+        }
         if (uiPath && *uiPath) {
             engine::GameObject* target = g_game->World->Find(std::string("UICanvas/") + uiPath);
             if (target && target->ActiveInHierarchy()) {

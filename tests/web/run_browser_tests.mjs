@@ -1,0 +1,252 @@
+// The web build (build/web/) in headless Chromium at a phone's viewport, through its real input paths:
+// the page reaches the menu and draws it, a whole round is played by touch alone, the save survives a
+// reload, the keyboard drives the car, and a browser without WebGL2 gets a clear message.
+// Usage: node run_browser_tests.mjs [site folder] ; DERBY_WEB_SCREENSHOTS=dir keeps menu/match/results PNGs.
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { launch, phonePage, probe, sleep, toCss } from './browser.mjs';
+import { serve } from './static_server.mjs';
+
+const site = resolve(process.argv[2] || new URL('../../build/web', import.meta.url).pathname);
+const shots = process.env.DERBY_WEB_SCREENSHOTS || '';
+if (shots) mkdirSync(shots, { recursive: true });
+
+// --- helpers ---------------------------------------------------------------------------------------
+
+async function openGame(browser, url) {
+  const page = await phonePage(browser);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.derbyReady === true, { timeout: 60000 });
+  return page;
+}
+
+async function waitFor(what, check, timeoutMs, intervalMs = 100) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs / 1000}s waiting for ${what}`);
+    await sleep(intervalMs);
+  }
+}
+
+async function waitState(page, state, timeoutMs) {
+  return waitFor(`the "${state}" screen`, async () => (await probe(page))?.state === state, timeoutMs);
+}
+
+// The UI object's rectangle once it is shown, interactable (buttons) and has stopped moving: screens
+// fade and pop in on real time.
+async function settledUi(page, path) {
+  let last = null;
+  return waitFor(`${path} to settle`, async () => {
+    const ui = (await probe(page, path))?.ui;
+    const still = ui && ui.w > 0 && ui.interactable !== false && last && ui.x === last.x && ui.y === last.y &&
+                  ui.w === last.w && ui.h === last.h;
+    last = ui;
+    return still ? ui : null;
+  }, 20000, 250);
+}
+
+async function touch(client, type, points) {
+  await client.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: i + 1, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+// Taps the button at `path` (a real touch at its centre) until the game leaves `before` for `after`.
+async function tap(page, client, path, before, after) {
+  await waitState(page, before, 60000);
+  for (let tries = 1; tries <= 6; ++tries) {
+    const ui = await settledUi(page, path);
+    const at = await toCss(page, ui.x + ui.w / 2, ui.y + ui.h / 2);
+    await touch(client, 'touchStart', [at]);
+    await sleep(80);
+    await touch(client, 'touchEnd', []);
+    try {
+      await waitState(page, after, 6000);
+      return tries;
+    } catch {
+      const state = (await probe(page)).state;
+      if (state !== before) throw new Error(`tapping ${path} left "${before}" for "${state}", not "${after}"`);
+    }
+  }
+  throw new Error(`six taps on ${path} did not lead from "${before}" to "${after}"`);
+}
+
+async function savedValues(page) {
+  return page.evaluate(() => {
+    try {
+      const values = JSON.parse(Module.FS.readFile('/data/prefs.json', { encoding: 'utf8' })).values;
+      const int = (k) => (values[k] && 'int' in values[k] ? values[k].int : null);
+      return { coins: int('Currencycoin'), experience: int('Currencyexp'), level: int('Level') };
+    } catch (e) {
+      return { error: String(e) };
+    }
+  });
+}
+
+// The canvas's pixels, shrunk, grouped by colour: the share of the menu's button orange, its blues and
+// its sand, and the number of distinct colours (a blank or one-colour canvas has one or two).
+async function canvasColours(page) {
+  return page.evaluate(() => {
+    const gl = document.getElementById('canvas');
+    const w = 108, h = Math.round(108 * gl.height / gl.width);
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const g = c.getContext('2d');
+    g.drawImage(gl, 0, 0, w, h);
+    const d = g.getImageData(0, 0, w, h).data;
+    let orange = 0, blue = 0, sand = 0;
+    const distinct = new Set();
+    for (let i = 0; i < d.length; i += 4) {
+      const r = d[i], gr = d[i + 1], b = d[i + 2];
+      if (r > 200 && gr > 50 && gr < 140 && b < 90) ++orange;
+      if (b > 180 && r < 170 && b > r + 40) ++blue;
+      if (r > 220 && gr > 140 && gr < 215 && b > 60 && b < 190) ++sand;
+      distinct.add((r >> 4) << 8 | (gr >> 4) << 4 | (b >> 4));
+    }
+    const n = d.length / 4;
+    return { orange: orange / n, blue: blue / n, sand: sand / n, distinct: distinct.size };
+  });
+}
+
+async function screenshot(page, name) {
+  if (shots) await page.screenshot({ path: join(shots, name + '.png') });
+}
+
+const distance = (a, b) => Math.hypot(a.x - b.x, a.z - b.z);
+
+// --- the tests ---------------------------------------------------------------------------------------
+
+const { server, url } = await serve(site);
+const browser = await launch();
+let roundPage = null;
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+test('page_reaches_the_menu_and_draws_it', async () => {
+  const page = await openGame(browser, url);
+  await waitFor('the menu\'s state line', async () => page.lines.some((l) => l.includes('[StateManager] State : menu')), 20000);
+  const size = await probe(page);
+  if (size.width !== Math.round(412 * 2.625) || size.height !== Math.round(915 * 2.625))
+    throw new Error(`the canvas draws ${size.width}x${size.height}, not the viewport times devicePixelRatio`);
+  await settledUi(page, 'MenuView/SafeArea/LaunchButton');
+  const colours = await canvasColours(page);
+  if (colours.distinct < 40 || colours.orange < 0.02 || colours.blue < 0.02 || colours.sand < 0.05)
+    throw new Error('the menu is not on the canvas: ' + JSON.stringify(colours));
+  await screenshot(page, 'web-menu');
+  await page.close();
+});
+
+test('a_whole_round_by_touch_alone', async () => {
+  const page = roundPage = await openGame(browser, url);
+  const client = await page.createCDPSession();
+  await tap(page, client, 'MenuView/SafeArea/LaunchButton', 'menu', 'garage');
+  await tap(page, client, 'GarageView/All/PlayButton', 'garage', 'game');
+  const stick = await settledUi(page, 'InGameView/VirtualStick');
+  const start = (await probe(page)).player;
+  // Full deflection towards the first arena's opening over the cliff (the desktop round's drag, from the
+  // stick's centre: 56 px right and 21 px up at 540 px wide), held until the round is decided.
+  const scale = (await probe(page)).width / 540 * 1.5;
+  const centre = { x: stick.x + stick.w / 2, y: stick.y + stick.h / 2 };
+  const from = await toCss(page, centre.x, centre.y);
+  await touch(client, 'touchStart', [from]);
+  for (let step = 1; step <= 6; ++step) {
+    await sleep(50);
+    await touch(client, 'touchMove', [await toCss(page, centre.x + 56 * scale * step / 6, centre.y - 21 * scale * step / 6)]);
+  }
+  let farthest = 0, shot = false;
+  await waitFor('the round to be decided', async () => {
+    const now = await probe(page);
+    if (now.player && start) farthest = Math.max(farthest, distance(now.player, start));
+    if (!shot && farthest > 4) {
+      shot = true;
+      await screenshot(page, 'web-match');
+    }
+    return now.state !== 'game';
+  }, 240000, 200);
+  await touch(client, 'touchEnd', []);
+  if (farthest < 4) throw new Error(`the car moved only ${farthest.toFixed(2)} m under the stick`);
+  const state = (await probe(page)).state;
+  if (state !== 'success') throw new Error(`the round ended on "${state}", not the results`);
+  await settledUi(page, 'SuccessView/NextButton/PlayButton');
+  await screenshot(page, 'web-results');
+  await tap(page, client, 'SuccessView/NextButton/PlayButton', 'success', 'menu');
+  // The collected coins are saved, and the save is written to IndexedDB after it.
+  let saved = null;
+  await waitFor('the round\'s coins in the save', async () => {
+    saved = await savedValues(page);
+    return saved.coins > 0 && saved.level >= 1;
+  }, 15000).catch(() => { throw new Error('the round left no coins in the save: ' + JSON.stringify(saved)); });
+  await waitFor('the save to reach IndexedDB', async () => (await probe(page)).saves_synced > 0, 15000);
+});
+
+test('a_reload_keeps_the_coins_and_the_level', async () => {
+  if (!roundPage) throw new Error('needs the round of the previous test');
+  const page = roundPage;
+  const before = await savedValues(page);
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.derbyReady === true, { timeout: 60000 });
+  await waitState(page, 'menu', 20000);
+  const after = await savedValues(page);
+  if (!(await probe(page)).persistent) throw new Error('the page did not get IndexedDB');
+  if (after.coins !== before.coins || after.level !== before.level || after.experience !== before.experience)
+    throw new Error(`before the reload ${JSON.stringify(before)}, after ${JSON.stringify(after)}`);
+  await page.close();
+});
+
+test('the_keyboard_drives_the_car', async () => {
+  const page = await openGame(browser, url);
+  const client = await page.createCDPSession();
+  await tap(page, client, 'MenuView/SafeArea/LaunchButton', 'menu', 'garage');
+  await tap(page, client, 'GarageView/All/PlayButton', 'garage', 'game');
+  // Held from the countdown on, as a player would; the car starts when the round does.
+  const start = (await probe(page)).player;
+  await page.keyboard.down('ArrowUp');
+  let moved = 0;
+  try {
+    await waitFor('the car to drive under ArrowUp', async () => {
+      moved = distance((await probe(page)).player, start);
+      return moved > 4;
+    }, 90000, 200);
+  } finally {
+    await page.keyboard.up('ArrowUp');
+  }
+  await page.close();
+});
+
+test('without_webgl2_the_page_says_so', async () => {
+  const plain = await launch(['--disable-webgl2']);
+  try {
+    const page = await phonePage(plain);
+    await page.goto(url, { waitUntil: 'load' });
+    const text = await waitFor('the message', () => page.evaluate(() => {
+      const m = document.getElementById('message');
+      return m && !m.classList.contains('hidden') && m.offsetHeight > 0 ? m.textContent : '';
+    }), 20000);
+    if (!/WebGL 2/.test(text)) throw new Error('the message does not name WebGL 2: ' + text);
+    if (await page.evaluate(() => typeof window.Module !== 'undefined'))
+      throw new Error('the game was loaded although it cannot run');
+  } finally {
+    await plain.close();
+  }
+});
+
+let failed = 0;
+const only = process.env.DERBY_WEB_ONLY ? new RegExp(process.env.DERBY_WEB_ONLY) : null;
+for (const { name, fn } of tests) {
+  if (only && !only.test(name)) continue;
+  const start = Date.now();
+  try {
+    await fn();
+    console.log(`ok   ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    ++failed;
+    console.log(`FAIL ${name}: ${e.message}`);
+  }
+}
+await browser.close();
+server.close();
+console.log(failed ? `${failed} of ${tests.length} browser tests failed` : `all ${tests.length} browser tests passed`);
+process.exit(failed ? 1 : 0);

@@ -100,6 +100,7 @@ EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
         out["height"] = app.ScreenHeight;
         out["saves_synced"] = BrowserStorage::CompletedSyncs();
         out["persistent"] = BrowserStorage::IsPersistent();
+        out["saved_to_indexeddb"] = BrowserStorage::AllWritten();
         if (g_game->Scene.Cars) out["cars_alive"] = g_game->Scene.Cars->CarsAlive();
         if (CarsManager* cars = CarsManager::Instance(); cars && cars->GetPlayerCar()) {
             const engine::Vector3 p = cars->GetPlayerCar()->GetPosition();

@@ -2,7 +2,7 @@
 // the page reaches the menu and draws it, a whole round is played by touch alone, the save survives a
 // reload, the keyboard drives the car, and a browser without WebGL2 gets a clear message.
 // Usage: node run_browser_tests.mjs [site folder] ; DERBY_WEB_SCREENSHOTS=dir keeps menu/match/results PNGs.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { launch, phonePage, probe, sleep, toCss } from './browser.mjs';
 import { serve } from './static_server.mjs';
@@ -144,7 +144,10 @@ test('a_whole_round_by_touch_alone', async () => {
   const client = await page.createCDPSession();
   await tap(page, client, 'MenuView/SafeArea/LaunchButton', 'menu', 'garage');
   await tap(page, client, 'GarageView/All/PlayButton', 'garage', 'game');
-  const stick = await settledUi(page, 'InGameView/VirtualStick');
+  // The stick reads the pointer's offset from its base: press there once the HUD has popped in.
+  await waitFor('the stick', async () => (await probe(page, 'InGameView/VirtualStick'))?.ui?.w > 0, 30000);
+  await sleep(1500);
+  const stick = (await probe(page, 'InGameView/VirtualStick')).ui;
   const start = (await probe(page)).player;
   // Full deflection towards the first arena's opening over the cliff (the desktop round's drag, from the
   // stick's centre: 56 px right and 21 px up at 540 px wide), held until the round is decided.
@@ -179,13 +182,14 @@ test('a_whole_round_by_touch_alone', async () => {
     saved = await savedValues(page);
     return saved.coins > 0 && saved.level >= 1;
   }, 15000).catch(() => { throw new Error('the round left no coins in the save: ' + JSON.stringify(saved)); });
-  await waitFor('the save to reach IndexedDB', async () => (await probe(page)).saves_synced > 0, 15000);
+  await waitFor('the save to reach IndexedDB', async () => (await probe(page)).saved_to_indexeddb, 15000);
 });
 
 test('a_reload_keeps_the_coins_and_the_level', async () => {
   if (!roundPage) throw new Error('needs the round of the previous test');
   const page = roundPage;
   const before = await savedValues(page);
+  if (!(before.coins > 0)) throw new Error('nothing to keep: ' + JSON.stringify(before));
   await page.reload({ waitUntil: 'load' });
   await page.waitForFunction(() => window.derbyReady === true, { timeout: 60000 });
   await waitState(page, 'menu', 20000);
@@ -233,6 +237,24 @@ test('without_webgl2_the_page_says_so', async () => {
   }
 });
 
+// CPU seconds used by a process tree so far (live processes and the children they have reaped), from
+// /proc: Chromium's renderer and GPU processes do most of the work and are not this process's children.
+function treeCpuSeconds(rootPid) {
+  const stats = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    try {
+      const text = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(name), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]) });
+    } catch { /* gone meanwhile */ }
+  }
+  const inTree = (pid) => { for (let p = pid, hops = 0; p > 1 && hops < 64; p = stats.get(p)?.ppid ?? 0, ++hops) if (p === rootPid) return true; return false; };
+  let ticks = 0;
+  for (const [pid, s] of stats) if (inTree(pid)) ticks += s.ticks;
+  return ticks / 100;  // USER_HZ
+}
+
 let failed = 0;
 const only = process.env.DERBY_WEB_ONLY ? new RegExp(process.env.DERBY_WEB_ONLY) : null;
 for (const { name, fn } of tests) {
@@ -246,6 +268,9 @@ for (const { name, fn } of tests) {
     console.log(`FAIL ${name}: ${e.message}`);
   }
 }
+const chromiumCpu = treeCpuSeconds(browser.process().pid);
+const ownCpu = process.cpuUsage();
+console.log(`cpu: chromium ${chromiumCpu.toFixed(1)} s, the test runner ${((ownCpu.user + ownCpu.system) / 1e6).toFixed(1)} s`);
 await browser.close();
 server.close();
 console.log(failed ? `${failed} of ${tests.length} browser tests failed` : `all ${tests.length} browser tests passed`);

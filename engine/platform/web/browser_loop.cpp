@@ -34,6 +34,9 @@ namespace engine::platform::web {
 namespace {
 constexpr double c_maxFrameTimeMs = 100.0;  // longer frames (a stall, a background tab) count as this much
 constexpr double c_defaultFrameMs = 1000.0 / 60.0;
+// A page can be closed or reloaded at any moment without a last frame (the desktop saves on quit):
+// unsaved progress is written this often, and with it copied to IndexedDB.
+constexpr double c_autosaveIntervalMs = 2000.0;
 
 void Frame(void* self) {
     static_cast<BrowserLoop*>(self)->RunFrame();
@@ -159,6 +162,11 @@ void BrowserLoop::RunFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_world.Step(static_cast<float>(dtMs / 1000.0));
     ++m_frames;
+    Prefs& prefs = m_world.GetPrefs();
+    if (prefs.IsDirty() && now - m_lastSaveMs >= c_autosaveIntervalMs) {
+        m_lastSaveMs = now;
+        if (!prefs.Save()) Log::Error("[Browser] The progress could not be saved");
+    }
 }
 
 }  // namespace engine::platform::web

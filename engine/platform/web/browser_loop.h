@@ -2,7 +2,7 @@
 // The game in a browser page: a WebGL2 context on the page's canvas, the GL render backend, the browser
 // input source, the canvas kept at the viewport's size times devicePixelRatio, the frame driven by
 // requestAnimationFrame (emscripten_set_main_loop: the browser owns the loop, nothing blocks), page
-// hidden → application pause (and the save written), audio started on the first gesture, haptics on
+// hidden → application pause (and the save written), unsaved progress written every two seconds, audio started on the first gesture, haptics on
 // navigator.vibrate and web links opened in a new tab.
 #include <string>
 
@@ -48,6 +48,7 @@ private:
     bool m_audioStarted = false;
     int m_frames = 0;
     double m_lastTimeMs = 0.0;
+    double m_lastSaveMs = 0.0;
     double m_cssWidth = 0.0, m_cssHeight = 0.0;
 };
 

@@ -12,6 +12,9 @@ bool g_persistent = false;
 bool g_syncRunning = false;
 bool g_syncAgain = false;
 int g_syncsDone = 0;
+int g_requested = 0;  // Sync() calls so far
+int g_covering = 0;   // requests the running write covers (it started after them)
+int g_written = 0;    // requests covered by finished writes
 }  // namespace
 
 extern "C" void derby_storage_loaded(int ok, int mounted);
@@ -55,13 +58,18 @@ EMSCRIPTEN_KEEPALIVE void derby_storage_loaded(int ok, int mounted) {
 
 EMSCRIPTEN_KEEPALIVE void derby_storage_written(int ok) {
     g_syncRunning = false;
-    if (ok)
+    if (ok) {
         ++g_syncsDone;
-    else
+        g_written = g_covering;
+    } else {
         engine::Log::Error("[Storage] Writing the save to IndexedDB failed");
+    }
     if (g_syncAgain) {
+        // Saves made while that write ran: one more write covers them all.
         g_syncAgain = false;
-        engine::platform::web::BrowserStorage::Sync();
+        g_syncRunning = true;
+        g_covering = g_requested;
+        derby_storage_write();
     }
 }
 }
@@ -76,12 +84,18 @@ void BrowserStorage::Mount(const std::string& folder, void (*onLoaded)(bool, voi
 
 void BrowserStorage::Sync() {
     if (!g_persistent) return;
+    ++g_requested;
     if (g_syncRunning) {
         g_syncAgain = true;
         return;
     }
     g_syncRunning = true;
+    g_covering = g_requested;
     derby_storage_write();
+}
+
+bool BrowserStorage::AllWritten() {
+    return g_persistent && !g_syncRunning && g_written == g_requested;
 }
 
 int BrowserStorage::CompletedSyncs() {

@@ -16,6 +16,8 @@ public:
     static void Sync();
     // Writes finished (for the page and tests: the save is in IndexedDB once this grows).
     static int CompletedSyncs();
+    // True when every Sync() so far has been written to IndexedDB (false while memory only).
+    static bool AllWritten();
     static bool IsPersistent();
 };
 

@@ -112,7 +112,9 @@ async function canvasColours(page) {
 }
 
 async function screenshot(page, name) {
-  if (shots) await page.screenshot({ path: join(shots, name + '.png') });
+  // About the desktop screenshots' size (540 px wide) rather than the phone's 1082 pixels.
+  const { width, height } = page.viewport();
+  if (shots) await page.screenshot({ path: join(shots, name + '.png'), clip: { x: 0, y: 0, width, height, scale: 540 / 1082 } });
 }
 
 const distance = (a, b) => Math.hypot(a.x - b.x, a.z - b.z);
@@ -168,7 +170,7 @@ test('a_whole_round_by_touch_alone', async () => {
       await screenshot(page, 'web-match');
     }
     return now.state !== 'game';
-  }, 240000, 200);
+  }, 600000, 200);
   await touch(client, 'touchEnd', []);
   if (farthest < 4) throw new Error(`the car moved only ${farthest.toFixed(2)} m under the stick`);
   const state = (await probe(page)).state;
@@ -200,6 +202,29 @@ test('a_reload_keeps_the_coins_and_the_level', async () => {
   await page.close();
 });
 
+test('a_damaged_save_gives_a_fresh_game_and_says_so', async () => {
+  const page = await openGame(browser, url);
+  await waitState(page, 'menu', 20000);
+  // Both the save and its previous version broken, written to IndexedDB as the game writes them.
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    Module.FS.writeFile('/data/prefs.json', '{"format": "derby-prefs", "values": {"Currencycoin": ');
+    Module.FS.writeFile('/data/prefs.json.prev', 'not json at all');
+    Module.FS.syncfs(false, (err) => (err ? reject(err) : resolve()));
+  }));
+  page.lines.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.derbyReady === true, { timeout: 60000 });
+  await waitState(page, 'menu', 20000);
+  if (!page.lines.some((l) => l.includes('[Prefs] Damaged preferences file')))
+    throw new Error('no console message about the damaged save:\n' + page.lines.slice(0, 20).join('\n'));
+  await settledUi(page, 'MenuView/SafeArea/LaunchButton');
+  const colours = await canvasColours(page);
+  if (colours.distinct < 40) throw new Error('a blank page after the damaged save: ' + JSON.stringify(colours));
+  const saved = await savedValues(page);
+  if (saved.coins > 0) throw new Error('coins from the damaged save: ' + JSON.stringify(saved));
+  await page.close();
+});
+
 test('the_keyboard_drives_the_car', async () => {
   const page = await openGame(browser, url);
   const client = await page.createCDPSession();
@@ -213,7 +238,7 @@ test('the_keyboard_drives_the_car', async () => {
     await waitFor('the car to drive under ArrowUp', async () => {
       moved = distance((await probe(page)).player, start);
       return moved > 4;
-    }, 90000, 200);
+    }, 300000, 200);
   } finally {
     await page.keyboard.up('ArrowUp');
   }

@@ -96,6 +96,7 @@ EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
         const engine::ApplicationState& app = g_game->World->GetApplication();
         out["state"] = g_game->Scene.States ? g_game->Scene.States->CurrentState() : std::string();
         out["frames"] = g_game->Loop->FrameCount();
+        out["paused"] = app.Paused;
         out["width"] = app.ScreenWidth;
         out["height"] = app.ScreenHeight;
         out["saves_synced"] = BrowserStorage::CompletedSyncs();

@@ -145,6 +145,9 @@ test('a_whole_round_by_touch_alone', async () => {
   const page = roundPage = await openGame(browser, url);
   const client = await page.createCDPSession();
   await tap(page, client, 'MenuView/SafeArea/LaunchButton', 'menu', 'garage');
+  // Browsers start audio only from a gesture: the first tap opened the OpenAL device on Web Audio.
+  await waitFor('sound after the first tap', async () => page.lines.some((l) => l.includes('[OpenAL] Playing on')), 5000)
+    .catch(() => { throw new Error('no sound device after the first tap:\n' + page.lines.slice(-10).join('\n')); });
   await tap(page, client, 'GarageView/All/PlayButton', 'garage', 'game');
   // The stick reads the pointer's offset from its base: press there once the HUD has popped in.
   await waitFor('the stick', async () => (await probe(page, 'InGameView/VirtualStick'))?.ui?.w > 0, 30000);
@@ -199,6 +202,22 @@ test('a_reload_keeps_the_coins_and_the_level', async () => {
   if (!(await probe(page)).persistent) throw new Error('the page did not get IndexedDB');
   if (after.coins !== before.coins || after.level !== before.level || after.experience !== before.experience)
     throw new Error(`before the reload ${JSON.stringify(before)}, after ${JSON.stringify(after)}`);
+  await page.close();
+});
+
+test('a_hidden_page_pauses_the_game', async () => {
+  const page = await openGame(browser, url);
+  await waitState(page, 'menu', 20000);
+  // What a phone's browser does when the player switches apps: the document becomes hidden.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  if (!(await probe(page)).paused) throw new Error('the game did not pause when the page was hidden');
+  await setHidden(false);
+  if ((await probe(page)).paused) throw new Error('the game stayed paused when the page came back');
   await page.close();
 });
 
@@ -280,10 +299,11 @@ function treeCpuSeconds(rootPid) {
   return ticks / 100;  // USER_HZ
 }
 
-let failed = 0;
+let failed = 0, ran = 0;
 const only = process.env.DERBY_WEB_ONLY ? new RegExp(process.env.DERBY_WEB_ONLY) : null;
 for (const { name, fn } of tests) {
   if (only && !only.test(name)) continue;
+  ++ran;
   const start = Date.now();
   try {
     await fn();
@@ -298,5 +318,5 @@ const ownCpu = process.cpuUsage();
 console.log(`cpu: chromium ${chromiumCpu.toFixed(1)} s, the test runner ${((ownCpu.user + ownCpu.system) / 1e6).toFixed(1)} s`);
 await browser.close();
 server.close();
-console.log(failed ? `${failed} of ${tests.length} browser tests failed` : `all ${tests.length} browser tests passed`);
+console.log(failed ? `${failed} of ${ran} browser tests failed` : `all ${ran} browser tests passed`);
 process.exit(failed ? 1 : 0);

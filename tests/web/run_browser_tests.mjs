@@ -221,6 +221,39 @@ test('a_hidden_page_pauses_the_game', async () => {
   await page.close();
 });
 
+test('the_support_link_opens_in_a_new_tab', async () => {
+  const page = await openGame(browser, url);
+  const client = await page.createCDPSession();
+  await waitState(page, 'menu', 20000);
+  const tapAt = async (path) => {
+    const ui = await settledUi(page, path);
+    const at = await toCss(page, ui.x + ui.w / 2, ui.y + ui.h / 2);
+    await touch(client, 'touchStart', [at]);
+    await sleep(80);
+    await touch(client, 'touchEnd', []);
+  };
+  await tapAt('MenuView/SafeArea/SettingsButton');
+  // Every address the page hands to window.open, and every tab the browser opens.
+  await page.evaluate(() => {
+    window.derbyOpened = [];
+    const open = window.open.bind(window);
+    window.open = (...args) => (window.derbyOpened.push(String(args[0])), open(...args));
+  });
+  const tabs = [];
+  const onTab = (target) => target.type() === 'page' && tabs.push(target);
+  browser.on('targetcreated', onTab);
+  try {
+    await tapAt('SettingsView/PopUp/Content/SupportButton');
+    const opened = await waitFor('the support address', async () => (await page.evaluate(() => window.derbyOpened))[0], 10000);
+    if (!/^https:\/\/support\.derby-game\.example\//.test(opened)) throw new Error('opened ' + opened);
+    await waitFor('a new tab', async () => tabs.length > 0, 10000);
+  } finally {
+    browser.off('targetcreated', onTab);
+  }
+  for (const t of tabs) await (await t.page())?.close();
+  await page.close();
+});
+
 test('a_damaged_save_gives_a_fresh_game_and_says_so', async () => {
   const page = await openGame(browser, url);
   await waitState(page, 'menu', 20000);

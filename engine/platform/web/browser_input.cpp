@@ -62,7 +62,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* userData) {
 
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* userData) {
     // One notch is about 100 CSS pixels of deltaY in line or pixel mode; up is positive, as SDL's wheel.
-    const double perNotch = e->deltaMode == DOM_DELTA_LINE ? 3.0 : e->deltaMode == DOM_DELTA_PAGE ? 1.0 : 100.0;
+    const double perNotch = e->deltaMode == DOM_DELTA_LINE   ? 3.0
+                            : e->deltaMode == DOM_DELTA_PAGE ? 1.0
+                                                             : 100.0;
     Self(userData).Wheel(static_cast<float>(-e->deltaY / perNotch));
     return EM_TRUE;
 }
@@ -133,11 +135,20 @@ Key BrowserInputSource::MapKeyCode(const std::string& code) {
         return Key::Unknown;
     }
     static const std::pair<const char*, Key> named[] = {
-        {"Space", Key::Space},           {"Enter", Key::Return},          {"NumpadEnter", Key::Return},
-        {"Escape", Key::Escape},         {"Backspace", Key::Backspace},   {"Tab", Key::Tab},
-        {"ArrowLeft", Key::LeftArrow},   {"ArrowRight", Key::RightArrow}, {"ArrowUp", Key::UpArrow},
-        {"ArrowDown", Key::DownArrow},   {"ShiftLeft", Key::LeftShift},   {"ShiftRight", Key::RightShift},
-        {"ControlLeft", Key::LeftControl}, {"ControlRight", Key::RightControl},
+        {"Space", Key::Space},
+        {"Enter", Key::Return},
+        {"NumpadEnter", Key::Return},
+        {"Escape", Key::Escape},
+        {"Backspace", Key::Backspace},
+        {"Tab", Key::Tab},
+        {"ArrowLeft", Key::LeftArrow},
+        {"ArrowRight", Key::RightArrow},
+        {"ArrowUp", Key::UpArrow},
+        {"ArrowDown", Key::DownArrow},
+        {"ShiftLeft", Key::LeftShift},
+        {"ShiftRight", Key::RightShift},
+        {"ControlLeft", Key::LeftControl},
+        {"ControlRight", Key::RightControl},
     };
     for (const auto& [name, key] : named) {
         if (code == name) return key;
@@ -258,7 +269,8 @@ void BrowserInputSource::Poll(InputState& state, float /*unscaledDeltaTime*/) {
 
     if (!touches.empty()) {
         const Touch& first = touches.front();
-        state.SetPointer(first.Position, first.Phase != TouchPhase::Ended && first.Phase != TouchPhase::Canceled);
+        state.SetPointer(first.Position,
+                         first.Phase != TouchPhase::Ended && first.Phase != TouchPhase::Canceled);
     } else {
         state.SetPointer(m_mousePosition, false);
     }
@@ -275,13 +287,15 @@ void BrowserInputSource::PollGamepad(InputState& state) {
         const int count = emscripten_get_num_gamepads();
         for (int i = 0; i < count && !connected; ++i) {
             // Only the "standard" layout has known button places (A at 0, the d-pad at 12..15).
-            connected = emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected &&
-                        std::strcmp(pad.mapping, "standard") == 0;
+            connected = emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS &&
+                        pad.connected && std::strcmp(pad.mapping, "standard") == 0;
         }
     }
     state.SetGamepadConnected(connected);
     auto axis = [&](int i) { return connected && i < pad.numAxes ? static_cast<float>(pad.axis[i]) : 0.0f; };
-    auto analog = [&](int i) { return connected && i < pad.numButtons ? static_cast<float>(pad.analogButton[i]) : 0.0f; };
+    auto analog = [&](int i) {
+        return connected && i < pad.numButtons ? static_cast<float>(pad.analogButton[i]) : 0.0f;
+    };
     auto held = [&](int i) { return connected && i < pad.numButtons && pad.digitalButton[i]; };
     // The Gamepad API's sticks read +y down; the engine's up is positive.
     state.SetGamepadAxis(GamepadAxis::LeftX, axis(0));
@@ -291,10 +305,10 @@ void BrowserInputSource::PollGamepad(InputState& state) {
     state.SetGamepadAxis(GamepadAxis::TriggerLeft, analog(6));
     state.SetGamepadAxis(GamepadAxis::TriggerRight, analog(7));
     static const std::pair<GamepadButton, int> buttons[] = {
-        {GamepadButton::South, 0},         {GamepadButton::East, 1},           {GamepadButton::West, 2},
-        {GamepadButton::North, 3},         {GamepadButton::LeftShoulder, 4},   {GamepadButton::RightShoulder, 5},
-        {GamepadButton::Back, 8},          {GamepadButton::Start, 9},          {GamepadButton::DPadUp, 12},
-        {GamepadButton::DPadDown, 13},     {GamepadButton::DPadLeft, 14},      {GamepadButton::DPadRight, 15},
+        {GamepadButton::South, 0},     {GamepadButton::East, 1},         {GamepadButton::West, 2},
+        {GamepadButton::North, 3},     {GamepadButton::LeftShoulder, 4}, {GamepadButton::RightShoulder, 5},
+        {GamepadButton::Back, 8},      {GamepadButton::Start, 9},        {GamepadButton::DPadUp, 12},
+        {GamepadButton::DPadDown, 13}, {GamepadButton::DPadLeft, 14},    {GamepadButton::DPadRight, 15},
     };
     for (const auto& [button, index] : buttons)
         state.SetGamepadButton(button, held(index));

@@ -2,8 +2,8 @@
 // The game in a browser page: a WebGL2 context on the page's canvas, the GL render backend, the browser
 // input source, the canvas kept at the viewport's size times devicePixelRatio, the frame driven by
 // requestAnimationFrame (emscripten_set_main_loop: the browser owns the loop, nothing blocks), page
-// hidden → application pause (and the save written), unsaved progress written every two seconds, audio started on the first gesture, haptics on
-// navigator.vibrate and web links opened in a new tab.
+// hidden → application pause (and the save written), unsaved progress written every two seconds, audio
+// started on the first gesture, haptics on navigator.vibrate and web links opened in a new tab.
 #include <string>
 
 #include "engine/scene/world.h"
@@ -42,7 +42,7 @@ private:
 
     World& m_world;
     BrowserLoopOptions m_options;
-    int m_context = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+    int m_context = 0;                      // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
     BrowserInputSource* m_input = nullptr;  // owned by the world
     bool m_paused = false;
     bool m_audioStarted = false;

@@ -12,6 +12,7 @@
 
 #include "core/save_manager.h"
 #include "core/state_manager.h"
+#include "engine/input/haptics.h"
 #include "engine/platform/web/browser_loop.h"
 #include "engine/platform/web/browser_storage.h"
 #include "engine/scene/world.h"
@@ -97,6 +98,7 @@ EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
         out["state"] = g_game->Scene.States ? g_game->Scene.States->CurrentState() : std::string();
         out["frames"] = g_game->Loop->FrameCount();
         out["paused"] = app.Paused;
+        out["vibration"] = g_game->World->GetSystem<engine::HapticsSystem>().DeviceSupportsVibration();
         out["width"] = app.ScreenWidth;
         out["height"] = app.ScreenHeight;
         out["saves_synced"] = BrowserStorage::CompletedSyncs();

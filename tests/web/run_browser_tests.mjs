@@ -138,6 +138,8 @@ test('page_reaches_the_menu_and_draws_it', async () => {
   if (colours.distinct < 40 || colours.orange < 0.02 || colours.blue < 0.02 || colours.sand < 0.05)
     throw new Error('the menu is not on the canvas: ' + JSON.stringify(colours));
   await screenshot(page, 'web-menu');
+  // Haptics go to navigator.vibrate, which this Chromium has.
+  if (!(await probe(page)).vibration) throw new Error('the game did not find navigator.vibrate as its haptics device');
   await page.close();
 });
 

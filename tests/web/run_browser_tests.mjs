@@ -85,18 +85,22 @@ async function savedValues(page) {
   });
 }
 
-// The canvas's pixels, shrunk, grouped by colour: the share of the menu's button orange, its blues and
-// its sand, and the number of distinct colours (a blank or one-colour canvas has one or two).
+// What the page shows (the browser's own screenshot, shrunk), grouped by colour: the share of the
+// menu's button orange, its blues and its sand, and the number of distinct colours (a blank or
+// one-colour page has one or two).
 async function canvasColours(page) {
-  return page.evaluate(() => {
-    const gl = document.getElementById('canvas');
-    const w = 108, h = Math.round(108 * gl.height / gl.width);
+  const { width, height } = page.viewport();
+  const png = await page.screenshot({ encoding: 'base64', clip: { x: 0, y: 0, width, height, scale: 0.1 } });
+  return page.evaluate(async (b64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + b64;
+    await image.decode();
     const c = document.createElement('canvas');
-    c.width = w;
-    c.height = h;
+    c.width = image.width;
+    c.height = image.height;
     const g = c.getContext('2d');
-    g.drawImage(gl, 0, 0, w, h);
-    const d = g.getImageData(0, 0, w, h).data;
+    g.drawImage(image, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
     let orange = 0, blue = 0, sand = 0;
     const distinct = new Set();
     for (let i = 0; i < d.length; i += 4) {
@@ -107,8 +111,8 @@ async function canvasColours(page) {
       distinct.add((r >> 4) << 8 | (gr >> 4) << 4 | (b >> 4));
     }
     const n = d.length / 4;
-    return { orange: orange / n, blue: blue / n, sand: sand / n, distinct: distinct.size };
-  });
+    return { orange: orange / n, blue: blue / n, sand: sand / n, distinct: distinct.size, size: `${c.width}x${c.height}` };
+  }, png);
 }
 
 async function screenshot(page, name) {

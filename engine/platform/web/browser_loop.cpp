@@ -77,8 +77,9 @@ bool BrowserLoop::Open(std::string* error) {
     attributes.depth = EM_TRUE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
-    // Screenshots (tests, the page's share) read the canvas after the frame was shown.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    // The browser may swap the drawing buffer away after showing it: keeping it costs a full-canvas
+    // copy every frame (about half the frame time at a phone's 1082x2402 on a software rasteriser).
+    attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(m_options.Canvas.c_str(), &attributes);

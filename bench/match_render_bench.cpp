@@ -1,9 +1,11 @@
 // The real game's picture: a 20-car match of the game scene (arena, scenery, HUD, cars driven by their
 // pilots and the autopilot) drawn at 1280x720 through the GL backend on whatever GL the machine has
 // (Mesa's software renderer on a machine without a GPU). One iteration is one whole game frame.
+// DERBY_BENCH_SIZE=WxH draws at another size.
 // DERBY_BENCH_SHADOW=N sets the shadow map's size (default 2048) to see what the shadow pass costs.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -33,18 +35,33 @@ double ProcessCpuSeconds() {
 constexpr int c_width = 1280;
 constexpr int c_height = 720;
 
+// DERBY_BENCH_SIZE=WxH draws at another size (the web benchmark compares a phone's 1082x2402).
+void BenchSize(int& width, int& height) {
+    width = c_width;
+    height = c_height;
+    if (const char* size = std::getenv("DERBY_BENCH_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            width = w;
+            height = h;
+        }
+    }
+}
+
 void BM_GlMatchFrame20Cars(benchmark::State& state) {
     engine::LogCapture quiet;
     std::string why;
+    int width = 0, height = 0;
+    BenchSize(width, height);
     auto context =
-        derby::scenarios::OpenOffscreenGl(c_width, c_height, &why, derby::scenarios::VideoDriver::UsersFirst);
+        derby::scenarios::OpenOffscreenGl(width, height, &why, derby::scenarios::VideoDriver::UsersFirst);
     if (!context) {
         state.SkipWithError(("no GL context: " + why).c_str());
         return;
     }
     engine::World world;
-    world.GetApplication().ScreenWidth = c_width;
-    world.GetApplication().ScreenHeight = c_height;
+    world.GetApplication().ScreenWidth = width;
+    world.GetApplication().ScreenHeight = height;
     GameScene scene = BuildGameScene(world);
     auto backend = engine::platform::GlRenderBackend::Create(&why);
     if (const char* size = std::getenv("DERBY_BENCH_SHADOW")) backend->SetShadowMapSize(std::atoi(size));

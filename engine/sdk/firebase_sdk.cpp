@@ -47,9 +47,7 @@ DependencyStatus FirebaseSdk::Check() const {
 }
 
 void FirebaseSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onComplete) {
-    std::lock_guard lock(m_taskMutex);
-    JoinWorker();
-    m_worker = std::thread([this, onComplete = std::move(onComplete)] {
+    auto task = [this, onComplete = std::move(onComplete)] {
         const DependencyStatus status = Check();
         if (status == DependencyStatus::Available) {
             auto app = std::make_shared<FirebaseApp>(FirebaseApp{m_settings.Get("projectId")});
@@ -58,7 +56,15 @@ void FirebaseSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStat
         }
         m_outbox.Append("sdk", "dependency_check", {{"status", ToString(status)}});
         if (onComplete) onComplete(status);
-    });
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser page without threads: the check is a little file work, done at once.
+    task();
+#else
+    std::lock_guard lock(m_taskMutex);
+    JoinWorker();
+    m_worker = std::thread(std::move(task));
+#endif
 }
 
 void FirebaseSdk::WaitForPendingTasks() {

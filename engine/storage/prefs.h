@@ -17,6 +17,7 @@
 // <file>.lock, so two running copies of the game take turns. A key that is not valid UTF-8 cannot be a JSON
 // key: it is left out (the rest is saved) and Save() reports the failure.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -58,6 +59,8 @@ public:
     // Writes the store to its file (no-op in memory). False, with a logged reason, when it fails.
     bool Save();
     bool IsDirty() const { return m_dirty; }
+    // Called after each Save() that wrote the file (the browser copies the data folder to IndexedDB).
+    void SetAfterSave(std::function<void()> hook) { m_afterSave = std::move(hook); }
     const std::filesystem::path& FilePath() const { return m_file; }
     const std::map<std::string, Value>& Values() const { return m_values; }
     Origin LoadedFrom() const { return m_origin; }
@@ -71,6 +74,7 @@ private:
     Origin m_origin = Origin::Memory;
     std::map<std::string, Value> m_values;
     bool m_dirty = false;
+    std::function<void()> m_afterSave;
     bool m_mainNeedsMoveAside = false;  // a damaged file that could not be renamed away at load
 };
 

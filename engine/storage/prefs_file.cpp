@@ -359,6 +359,7 @@ bool Prefs::Save() {
         return false;
     }
     m_dirty = !allKeys;
+    if (m_afterSave) m_afterSave();
     return allKeys;
 }
 

@@ -14,6 +14,7 @@
 #include "game/level_manager.h"
 #include "game/match_runner.h"
 #include "prefabs/game_scene.h"
+#include "match_clock.h"
 
 namespace {
 
@@ -28,19 +29,8 @@ void BM_HeadlessMatchFieldSize(benchmark::State& state) {
     world.GetSystem<engine::RenderSystem>().SetDrawing(false);  // as the headless game runs
     MatchRunner runner(world, 1);
     runner.Boot();
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point matchBegin;
-    double matchGameBegin = 0.0, matchGameSeconds = 0.0, matchWallSeconds = 0.0;
-    runner.SetMilestoneObserver([&](const char* milestone) {
-        const std::string name = milestone;
-        if (name == "game") {
-            matchBegin = Clock::now();
-            matchGameBegin = world.GetTime().GameTime;
-        } else if (name == "results") {
-            matchWallSeconds += std::chrono::duration<double>(Clock::now() - matchBegin).count();
-            matchGameSeconds += world.GetTime().GameTime - matchGameBegin;
-        }
-    });
+    derby::bench::MatchClock matchClock;
+    matchClock.Watch(runner, world);
     long long rounds = 0, decided = 0, reported = 0;
     for (auto _ : state) {
         scene.Save->ForceLevel(c_twentyCarLevel);
@@ -51,10 +41,10 @@ void BM_HeadlessMatchFieldSize(benchmark::State& state) {
     }
     state.counters["cars"] = static_cast<double>(reported);
     state.counters["decided_share"] = rounds ? static_cast<double>(decided) / rounds : 0.0;
-    state.counters["game_s_per_match"] = rounds ? matchGameSeconds / rounds : 0.0;
-    state.counters["x_real_time"] = matchWallSeconds > 0.0 ? matchGameSeconds / matchWallSeconds : 0.0;
+    state.counters["game_s_per_match"] = rounds ? matchClock.GameSeconds / rounds : 0.0;
+    state.counters["x_real_time"] = matchClock.WallSeconds > 0.0 ? matchClock.GameSeconds / matchClock.WallSeconds : 0.0;
     state.counters["ms_per_car_game_s"] =
-        matchGameSeconds > 0.0 ? matchWallSeconds * 1000.0 / (cars * matchGameSeconds) : 0.0;
+        matchClock.GameSeconds > 0.0 ? matchClock.WallSeconds * 1000.0 / (cars * matchClock.GameSeconds) : 0.0;
 }
 BENCHMARK(BM_HeadlessMatchFieldSize)->Arg(20)->Arg(100)->Arg(200)->Iterations(4)->Unit(benchmark::kSecond);
 

@@ -15,6 +15,7 @@
 #include "engine/scene/world.h"
 #include "game/match_runner.h"
 #include "prefabs/game_scene.h"
+#include "match_clock.h"
 
 namespace {
 
@@ -37,20 +38,9 @@ void BM_HeadlessMatch20Cars(benchmark::State& state) {
     MatchRunner runner(world, 1);
     runner.Boot();
     double gameSeconds = 0.0, wallSeconds = 0.0;            // the whole round, screens included
-    double matchGameSeconds = 0.0, matchWallSeconds = 0.0;  // from entering "game" to the results
     using Clock = std::chrono::steady_clock;
-    Clock::time_point matchBegin;
-    double matchGameBegin = 0.0;
-    runner.SetMilestoneObserver([&](const char* milestone) {
-        const std::string name = milestone;
-        if (name == "game") {
-            matchBegin = Clock::now();
-            matchGameBegin = world.GetTime().GameTime;
-        } else if (name == "results") {
-            matchWallSeconds += std::chrono::duration<double>(Clock::now() - matchBegin).count();
-            matchGameSeconds += world.GetTime().GameTime - matchGameBegin;
-        }
-    });
+    derby::bench::MatchClock matchClock;
+    matchClock.Watch(runner, world);
     long long rounds = 0, decided = 0, cars = 0;
     size_t objectsAfterFirst = 0, pooledAfterFirst = 0;
     for (auto _ : state) {
@@ -73,9 +63,9 @@ void BM_HeadlessMatch20Cars(benchmark::State& state) {
     state.counters["game_s_per_round"] = rounds ? gameSeconds / rounds : 0.0;
     state.counters["wall_s_per_round"] = rounds ? wallSeconds / rounds : 0.0;
     state.counters["x_real_time_round"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
-    state.counters["game_s_per_match"] = rounds ? matchGameSeconds / rounds : 0.0;
-    state.counters["wall_s_per_match"] = rounds ? matchWallSeconds / rounds : 0.0;
-    state.counters["x_real_time"] = matchWallSeconds > 0.0 ? matchGameSeconds / matchWallSeconds : 0.0;
+    state.counters["game_s_per_match"] = rounds ? matchClock.GameSeconds / rounds : 0.0;
+    state.counters["wall_s_per_match"] = rounds ? matchClock.WallSeconds / rounds : 0.0;
+    state.counters["x_real_time"] = matchClock.WallSeconds > 0.0 ? matchClock.GameSeconds / matchClock.WallSeconds : 0.0;
     state.counters["objects_after_first"] = static_cast<double>(objectsAfterFirst);
     state.counters["objects_after_last"] = static_cast<double>(world.CountObjects());
     state.counters["pooled_after_first"] = static_cast<double>(pooledAfterFirst);

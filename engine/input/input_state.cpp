@@ -54,4 +54,11 @@ const InputState& Input::State() {
     return World::Current()->GetInput();
 }
 
+TouchPhase ReportedPhase(bool began, bool canceled, bool ended, const Vector2& delta) {
+    if (began) return TouchPhase::Began;
+    if (canceled) return TouchPhase::Canceled;
+    if (ended) return TouchPhase::Ended;
+    return delta != Vector2(0.0f) ? TouchPhase::Moved : TouchPhase::Stationary;
+}
+
 }  // namespace engine

@@ -18,6 +18,10 @@ struct Touch {
     TouchPhase Phase = TouchPhase::Began;
 };
 
+// The phase a platform reports for a touch this frame: a new touch begins (whatever else happened to it),
+// then a cancel or a lift ends it, else it moved or stood still.
+TouchPhase ReportedPhase(bool began, bool canceled, bool ended, const Vector2& delta);
+
 enum class Key {
     Unknown,
     A,

@@ -233,16 +233,7 @@ void SdlInputSource::Poll(InputState& state, float /*unscaledDeltaTime*/) {
         out.FingerId = t.FingerId;
         out.Position = t.Position;
         out.DeltaPosition = t.Began ? Vector2(0.0f) : t.Position - t.Reported;
-        if (t.Began)
-            out.Phase = TouchPhase::Began;
-        else if (t.Canceled)
-            out.Phase = TouchPhase::Canceled;
-        else if (t.Ended)
-            out.Phase = TouchPhase::Ended;
-        else if (out.DeltaPosition != Vector2(0.0f))
-            out.Phase = TouchPhase::Moved;
-        else
-            out.Phase = TouchPhase::Stationary;
+        out.Phase = ReportedPhase(t.Began, t.Canceled, t.Ended, out.DeltaPosition);
         t.Began = false;
         t.Reported = t.Position;
         touches.push_back(out);

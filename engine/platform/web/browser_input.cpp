@@ -247,16 +247,7 @@ void BrowserInputSource::Poll(InputState& state, float /*unscaledDeltaTime*/) {
         out.FingerId = t.FingerId;
         out.Position = t.Position;
         out.DeltaPosition = t.Began ? Vector2(0.0f) : t.Position - t.Reported;
-        if (t.Began)
-            out.Phase = TouchPhase::Began;
-        else if (t.Canceled)
-            out.Phase = TouchPhase::Canceled;
-        else if (t.Ended)
-            out.Phase = TouchPhase::Ended;
-        else if (out.DeltaPosition != Vector2(0.0f))
-            out.Phase = TouchPhase::Moved;
-        else
-            out.Phase = TouchPhase::Stationary;
+        out.Phase = ReportedPhase(t.Began, t.Canceled, t.Ended, out.DeltaPosition);
         t.Reported = t.Position;
         touches.push_back(out);
     }

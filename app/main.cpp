@@ -1,4 +1,5 @@
 // The derby executable: the windowed game, or the same game headless (null backends, autopilot rounds).
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
+#include "app/startup_checks.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/audio/audio_system.h"
@@ -56,9 +58,11 @@ int RunHeadless(engine::World& world, GameScene& scene, const Options& options) 
         runner.Boot();
         if (options.Level) scene.Save->ForceLevel(*options.Level);
         for (long long match = 0; match < options.Matches; ++match) {
-            std::cout << runner.PlayMatch().ToJson().dump() << std::endl;
-            // Keep progress even if a later round is interrupted.
+            const std::string line = runner.PlayMatch().ToJson().dump();
+            // Saved before the line goes out: a reader that stops reading must never cost the round.
             if (!world.GetPrefs().Save()) exitCode = 1;
+            std::cout << line << std::endl;
+            if (derby::app::StandardOutputFailed()) return 1;
         }
         return exitCode;
     }
@@ -80,7 +84,7 @@ int RunHeadless(engine::World& world, GameScene& scene, const Options& options) 
         {"save_version", world.GetPrefs().GetString(Vosk::Core::SaveManager::c_versionKey, "")},
     };
     std::cout << summary.dump() << std::endl;
-    return exitCode;
+    return derby::app::StandardOutputFailed() ? 1 : exitCode;
 }
 
 int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
@@ -121,6 +125,7 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
                                           {"rounds", quick->RoundsStarted()},
                                           {"player_distance", quick->PlayerDistance()}};
         std::cout << summary.dump() << std::endl;
+        if (derby::app::StandardOutputFailed()) return 1;
     }
     return exitCode;
 }
@@ -130,6 +135,8 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
 int main(int argc, char** argv) {
     std::optional<Options> parsed = derby::app::ParseCommandLine(argc, argv);
     if (!parsed) return 2;
+    // A closed output pipe is a write error to report, not a signal that ends the game before it saves.
+    std::signal(SIGPIPE, SIG_IGN);
     const Options& options = *parsed;
     if (options.Help) {
         std::cout << derby::app::c_usage;
@@ -142,11 +149,14 @@ int main(int argc, char** argv) {
     worldOptions.Seed = options.Seed;
     worldOptions.Preferences = OpenSave(options, dataDirectory, saveOk);
     if (!saveOk) return 1;
+    const auto dataFolderLock = derby::app::LockDataFolder(dataDirectory, saveOk);
+    if (!saveOk) return 1;
     engine::World world(std::move(worldOptions));
     world.GetApplication().DataDirectory = dataDirectory;
 
     GameSceneSettings settings;
     settings.SaveVersion = options.SaveVersion;
     GameScene scene = BuildGameScene(world, settings);
+    if (!derby::app::ContentIsSound(world, scene)) return 1;
     return options.Headless ? RunHeadless(world, scene, options) : RunWindow(world, scene, options);
 }

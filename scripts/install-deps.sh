@@ -8,6 +8,7 @@ packages=(
   libbullet-dev libsdl2-dev libopenal-dev libglm-dev nlohmann-json3-dev libstb-dev libepoxy-dev
   libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xvfb xauth xdotool fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev sox jq
+  clang libclang-rt-14-dev
 )
 
 missing=()

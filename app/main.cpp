@@ -32,8 +32,10 @@ constexpr long long c_defaultHeadlessFrames = 300;
 
 // The save file in the data directory (also returned, for the analytics outboxes); in memory (and said
 // so) when there is no home at all.
+// The data folder is locked first (held in `lock` for the whole run): a second copy of the game must not
+// even read the save, since reading may move a damaged file aside.
 std::unique_ptr<engine::Prefs> OpenSave(const Options& options, std::filesystem::path& dataDirectory,
-                                        bool& ok) {
+                                        std::unique_ptr<engine::DataFolderLock>& lock, bool& ok) {
     ok = true;
     const std::filesystem::path requested = options.DataDir.value_or(std::filesystem::path());
     if (engine::UserDirs::ResolveDataDirectory(requested).empty()) {
@@ -42,6 +44,8 @@ std::unique_ptr<engine::Prefs> OpenSave(const Options& options, std::filesystem:
     }
     if (auto dataDir = engine::UserDirs::DataDirectory(requested)) {
         dataDirectory = *dataDir;
+        lock = derby::app::LockDataFolder(*dataDir, ok);
+        if (!ok) return nullptr;
         return std::make_unique<engine::Prefs>(*dataDir / engine::UserDirs::c_prefsFileName);
     }
     std::cerr << "derby: cannot use the data directory '"
@@ -133,6 +137,7 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    derby::app::ReserveStandardStreams();
     std::optional<Options> parsed = derby::app::ParseCommandLine(argc, argv);
     if (!parsed) return 2;
     // A closed output pipe is a write error to report, not a signal that ends the game before it saves.
@@ -147,9 +152,8 @@ int main(int argc, char** argv) {
     std::filesystem::path dataDirectory;
     engine::WorldOptions worldOptions;
     worldOptions.Seed = options.Seed;
-    worldOptions.Preferences = OpenSave(options, dataDirectory, saveOk);
-    if (!saveOk) return 1;
-    const auto dataFolderLock = derby::app::LockDataFolder(dataDirectory, saveOk);
+    std::unique_ptr<engine::DataFolderLock> dataFolderLock;
+    worldOptions.Preferences = OpenSave(options, dataDirectory, dataFolderLock, saveOk);
     if (!saveOk) return 1;
     engine::World world(std::move(worldOptions));
     world.GetApplication().DataDirectory = dataDirectory;

@@ -1,5 +1,9 @@
 #include "app/startup_checks.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 #include <string>
 
@@ -7,6 +11,18 @@
 #include "game/inventory_manager.h"
 
 namespace derby::app {
+
+void ReserveStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open(fd == 1 ? "/dev/full" : "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        // open() gives the lowest free descriptor, which is `fd` itself here.
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
 
 std::unique_ptr<engine::DataFolderLock> LockDataFolder(const std::filesystem::path& dataDirectory, bool& ok) {
     ok = true;

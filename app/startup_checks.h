@@ -9,6 +9,12 @@
 
 namespace derby::app {
 
+// Fills closed standard streams before anything else opens a file: otherwise the first file the game
+// opens (the lock, a save) would get descriptor 1 and printed lines would land in it. A closed stdin or
+// stderr reads or writes /dev/null; a closed stdout gets /dev/full, so that every line fails visibly and
+// the run ends with status 1 instead of losing its output quietly.
+void ReserveStandardStreams();
+
 // The data folder's lock for the whole run; null (and the message printed) when another copy holds it.
 // An empty folder (nothing is saved) needs no lock and gives a lock-less success through `ok`.
 std::unique_ptr<engine::DataFolderLock> LockDataFolder(const std::filesystem::path& dataDirectory, bool& ok);

@@ -295,7 +295,12 @@ public:
         // O_NOFOLLOW: a link planted under the lock's name must not make the game create or open a file
         // elsewhere.
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0) return;  // the save itself will fail and say why
+        if (m_fd < 0) {
+            // An unwritable folder makes the save itself fail and say why; a link planted here only
+            // costs the lock (the data folder's lock still keeps a second game out).
+            Log::Warning("[Prefs] Cannot open the lock " + path.string() + ": " + ErrnoText());
+            return;
+        }
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             // No locks on this file system: saves still work, only two copies of the game could clash.

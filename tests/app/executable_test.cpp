@@ -316,25 +316,35 @@ TEST_F(ExecutableTest, WriteFailuresAndASecondCopyExitWithOneAndKeepTheSave) {
     EXPECT_EQ(shot.ExitCode, 1) << shot.Err;
     EXPECT_NE(shot.Err.find("Could not write /dev/full"), std::string::npos) << shot.Err;
 
-    // Headless rounds whose output goes to a full disk: exit 1, and the round was saved first.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int full = ::open("/dev/full", O_WRONLY);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(full, 1);
-        ::dup2(quiet, 2);
-        const std::string dir = DataDir().string();
-        ::execl(DERBY_EXECUTABLE, DERBY_EXECUTABLE, "--headless", "--matches", "2", "--data-dir", dir.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+    // Headless rounds whose output goes to a full disk, or to a closed stdout: exit 1, and the round was
+    // saved first.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed stdout" : "stdout on /dev/full");
+        fs::remove_all(DataDir());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 2);
+            if (closed) {
+                ::close(1);
+            } else {
+                ::dup2(::open("/dev/full", O_WRONLY), 1);
+            }
+            const std::string dir = DataDir().string();
+            ::execl(DERBY_EXECUTABLE, DERBY_EXECUTABLE, "--headless", "--matches", "2", "--data-dir", dir.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // Every round books experience, or a level when the bar fills: either shows the round was saved.
+        const engine::Prefs saved(SaveFile());
+        EXPECT_TRUE(saved.GetInt("Level", 1) > 1 || saved.GetInt("Currencyexp", 0) > 0)
+            << "the first round is in the save";
+        EXPECT_EQ(ReadText(DataDir() / "derby.lock"), "") << "no output landed in a file of the game";
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    // Every round books experience, or a level when the bar fills: either shows the round was saved.
-    const engine::Prefs saved(SaveFile());
-    EXPECT_TRUE(saved.GetInt("Level", 1) > 1 || saved.GetInt("Currencyexp", 0) > 0) << "the first round is in the save";
 
     // While one copy holds the data folder, a second is turned away.
     const int lock = ::open((DataDir() / "derby.lock").c_str(), O_RDWR | O_CREAT, 0600);

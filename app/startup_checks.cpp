@@ -41,8 +41,8 @@ bool ContentIsSound(engine::World& world, const GameScene& scene) {
     const auto& errors = world.GetResources().ContentErrors();
     if (errors.empty()) return true;
     std::cerr << "derby: the content in " << world.GetResources().ContentDir().string() << " has "
-              << errors.size() << (errors.size() == 1 ? " error" : " errors") << "; the first: " << errors.front()
-              << "\n";
+              << errors.size() << (errors.size() == 1 ? " error" : " errors")
+              << "; the first: " << errors.front() << "\n";
     return false;
 }
 

@@ -62,8 +62,8 @@ bool LoadPhysicsSettings(const nlohmann::json& document, const std::string& file
     if (auto it = document.find("gravity"); it != document.end()) {
         const nlohmann::json& g = *it;
         Vector3 gravity(0.0f);
-        if (g.is_array() && g.size() == 3 && GravityComponent(g[0], gravity.x) && GravityComponent(g[1], gravity.y) &&
-            GravityComponent(g[2], gravity.z))
+        if (g.is_array() && g.size() == 3 && GravityComponent(g[0], gravity.x) &&
+            GravityComponent(g[1], gravity.y) && GravityComponent(g[2], gravity.z))
             settings.Gravity = gravity;
         else
             Report(fileName, "gravity", "must be an array of three numbers from -1000 to 1000");

@@ -304,7 +304,8 @@ void PhysicsSystem::LoadContentSettings() {
     if (!document) {
         // Without it no layer has its name and nothing collides as authored.
         if (!m_world.GetResources().ContentDir().empty())
-            m_world.GetResources().ReportContentError(std::string(c_settingsFile) + ": missing or not valid JSON");
+            m_world.GetResources().ReportContentError(std::string(c_settingsFile) +
+                                                      ": missing or not valid JSON");
         return;
     }
     LoadSettings(*document, c_settingsFile);

@@ -148,7 +148,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     std::vector<unsigned char> png;
     auto collect = [](void* context, void* data, int size) {
         auto* bytes = static_cast<std::vector<unsigned char>*>(context);
-        bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        bytes->insert(bytes->end(), static_cast<unsigned char*>(data),
+                      static_cast<unsigned char*>(data) + size);
     };
     if (!stbi_write_png_to_func(collect, &png, width, height, 4, rgba.data(), width * 4) || png.empty()) {
         Log::Error("[Screenshot] Could not encode " + path);

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -100,7 +100,8 @@ bool Outbox::Append(const std::string& kind, const std::string& name, const nloh
     std::lock_guard lock(m_mutex);
     std::string why;
     if (!AppendLine(text, why)) {
-        if (!m_reportedFailure) Log::Error("[Analytics] Could not write the outbox " + m_file.string() + ": " + why);
+        if (!m_reportedFailure)
+            Log::Error("[Analytics] Could not write the outbox " + m_file.string() + ": " + why);
         m_reportedFailure = true;
         return false;
     }

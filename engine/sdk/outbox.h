@@ -23,7 +23,8 @@ public:
     size_t Written() const;
     // The report lines of an outbox file. A line that is not a whole JSON object (torn when the disk
     // filled up, or damaged) is skipped and counted in `tornLines`.
-    static std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file, size_t* tornLines = nullptr);
+    static std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file,
+                                                 size_t* tornLines = nullptr);
 
 private:
     // Appends `line` (ending in a newline) to the file, ending a torn last line first.

@@ -17,7 +17,8 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
         return nullptr;
     }
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) {
             why = "another copy of the game is using the data folder " + dir.string();

@@ -11,11 +11,11 @@
 // an int. Non-finite floats are written as the strings "nan", "inf", "-inf"; a string that is not valid
 // UTF-8 is written as {"bytes": "<hex>"} and read back as the same string.
 //
-// Save(): <file>.tmp is created afresh (exclusively, never through a link) and fsynced, the current <file> is hard-linked (or, where links are not
-// supported, renamed) to <file>.prev, <file>.tmp is renamed over <file>, and the folder is fsynced. At
-// every instant either <file> or <file>.prev holds a complete store. A save holds an exclusive lock on
-// <file>.lock, so two running copies of the game take turns. A key that is not valid UTF-8 cannot be a JSON
-// key: it is left out (the rest is saved) and Save() reports the failure.
+// Save(): <file>.tmp is created afresh (exclusively, never through a link) and fsynced, the current <file> is
+// hard-linked (or, where links are not supported, renamed) to <file>.prev, <file>.tmp is renamed over <file>,
+// and the folder is fsynced. At every instant either <file> or <file>.prev holds a complete store. A save
+// holds an exclusive lock on <file>.lock, so two running copies of the game take turns. A key that is not
+// valid UTF-8 cannot be a JSON key: it is left out (the rest is saved) and Save() reports the failure.
 #include <filesystem>
 #include <map>
 #include <string>

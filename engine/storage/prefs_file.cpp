@@ -176,7 +176,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, bool& missing, 
     return text;
 }
 
-ReadResult ParseStore(const std::string& text, std::map<std::string, Prefs::Value>& values, std::string& why) {
+ReadResult ParseStore(const std::string& text, std::map<std::string, Prefs::Value>& values,
+                      std::string& why) {
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         why = text.empty() ? "empty file" : "not valid JSON (truncated or damaged)";
@@ -256,7 +257,9 @@ std::optional<fs::path> MoveAside(const fs::path& path) {
         if (auto n = DamagedCopyNumber(it->path().filename().string(), base)) numbers.push_back(*n);
     }
     const auto copyName = [&](long long n) {
-        return n == 0 ? first : Prefs::Companion(path, (std::string(Prefs::c_damagedSuffix) + "." + std::to_string(n)).c_str());
+        return n == 0 ? first
+                      : Prefs::Companion(
+                            path, (std::string(Prefs::c_damagedSuffix) + "." + std::to_string(n)).c_str());
     };
     long long next = 0;
     if (!numbers.empty()) next = *std::max_element(numbers.begin(), numbers.end()) + 1;

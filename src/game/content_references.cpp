@@ -26,12 +26,13 @@ int CheckContentReferences(engine::World& world, const LevelManager* levels,
         const std::string& file = inventory->m_carsFile;
         for (size_t i = 0; i < inventory->InventoryItems().size(); ++i) {
             const auto& item = inventory->InventoryItems()[i];
-            const bool isCar = std::find(item->Type.begin(), item->Type.end(), c_carItemType) !=
-                               item->Type.end();
+            const bool isCar =
+                std::find(item->Type.begin(), item->Type.end(), c_carItemType) != item->Type.end();
             if (!isCar) continue;
             carIds.push_back(item->Id);
             if (!world.GetTemplate(item->Template))
-                report(file, Member(Element("cars", i), "Template"), "no car template \"" + item->Template + "\"");
+                report(file, Member(Element("cars", i), "Template"),
+                       "no car template \"" + item->Template + "\"");
         }
         if (carIds.empty()) report(file, "cars", "the catalogue has no car");
     }

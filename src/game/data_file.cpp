@@ -58,7 +58,8 @@ std::string FloatExpectation(const FloatBounds& bounds) {
 bool IntFits(const json& value, const IntBounds& bounds, int& out) {
     if (!value.is_number_integer()) return false;
     // Huge unsigned values do not fit a long long; they are out of every range.
-    if (value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX))
+    if (value.is_number_unsigned() &&
+        value.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX))
         return false;
     const long long v = value.get<long long>();
     if (v < INT32_MIN || v > bounds.Max) return false;
@@ -235,7 +236,8 @@ bool DataReader::Vector(const json& object, const std::string& path, const char*
     for (int i = 0; ok && i < 3; ++i)
         ok = FloatFits((*it)[i], rule, read[i]);
     if (!ok) {
-        Error(Member(path, field), "expected three numbers [x, y, z]; each " + FloatExpectation(rule).substr(9));
+        Error(Member(path, field),
+              "expected three numbers [x, y, z]; each " + FloatExpectation(rule).substr(9));
         return false;
     }
     out = read;

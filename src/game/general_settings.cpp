@@ -40,7 +40,8 @@ GeneralSettings LoadGeneralSettings(const std::string& file) {
                 }
                 reader.UnknownFields(row, path, {"Position", "Coins", "Experience"});
                 CoinsPerPosition entry;
-                bool ok = reader.Int(row, path, "Position", entry.Position, {IntRule::Positive, c_maxPosition}, true);
+                bool ok = reader.Int(row, path, "Position", entry.Position,
+                                     {IntRule::Positive, c_maxPosition}, true);
                 reader.Int(row, path, "Coins", entry.Coins, {IntRule::NonNegative, c_maxAmount});
                 reader.Int(row, path, "Experience", entry.Experience, {IntRule::NonNegative, c_maxAmount});
                 if (!ok) continue;
@@ -76,10 +77,12 @@ GeneralSettings LoadGeneralSettings(const std::string& file) {
         if (ok)
             settings.UpgradeCosts = std::move(values);
         else
-            reader.Error("UpgradeCosts", "expected a list of non-negative integers up to " + std::to_string(c_maxAmount));
+            reader.Error("UpgradeCosts",
+                         "expected a list of non-negative integers up to " + std::to_string(c_maxAmount));
     }
     reader.FloatRange(json, "", "DamageMultiplierPerPlayersLeft", settings.DamageMultiplierPerPlayersLeft.min,
                       settings.DamageMultiplierPerPlayersLeft.max, {FloatRule::NonNegative, c_maxMultiplier});
-    reader.Float(json, "", "MaxDamagesTime", settings.MaxDamagesTime, {FloatRule::Positive, c_maxMatchSeconds});
+    reader.Float(json, "", "MaxDamagesTime", settings.MaxDamagesTime,
+                 {FloatRule::Positive, c_maxMatchSeconds});
     return settings;
 }

@@ -46,7 +46,8 @@ LevelData ReadLevel(DataReader& reader, const nlohmann::json& entry, const std::
     reader.Int(entry, path, "SpeedBonus", level.SpeedBonus, {IntRule::NonNegative, c_maxStatBonus});
     reader.Int(entry, path, "SteerBonus", level.SteerBonus, {IntRule::NonNegative, c_maxStatBonus});
     reader.Int(entry, path, "StrengthBonus", level.StrengthBonus, {IntRule::NonNegative, c_maxStatBonus});
-    reader.Int(entry, path, "ExperienceToNextLevel", level.ExperienceToNextLevel, {IntRule::Positive, c_maxExperience});
+    reader.Int(entry, path, "ExperienceToNextLevel", level.ExperienceToNextLevel,
+               {IntRule::Positive, c_maxExperience});
     std::vector<std::string> bonuses;
     if (reader.StringList(entry, path, "Bonusses", bonuses)) {
         for (size_t i = 0; i < bonuses.size(); ++i) {
@@ -56,7 +57,8 @@ LevelData ReadLevel(DataReader& reader, const nlohmann::json& entry, const std::
                 reader.Error(Element(Member(path, "Bonusses"), i), "unknown bonus id \"" + bonuses[i] + "\"");
         }
     }
-    reader.Float(entry, path, "FirstSpawnDelay", level.FirstSpawnDelay, {FloatRule::NonNegative, c_maxSpawnSeconds});
+    reader.Float(entry, path, "FirstSpawnDelay", level.FirstSpawnDelay,
+                 {FloatRule::NonNegative, c_maxSpawnSeconds});
     reader.FloatRange(entry, path, "SpawnInterval", level.SpawnInterval.min, level.SpawnInterval.max,
                       {FloatRule::Positive, c_maxSpawnSeconds});
     return level;

@@ -187,8 +187,9 @@ int ProgressionManager::GetCurrentExperience() {
 
 void ProgressionManager::AddExperience(int value) {
     if (InventoryManager* inventory = Inventory())
-        inventory->SetCurrency(c_experienceCurrency,
-                              Vosk::Core::SaturatingAdd(inventory->GetCurrency(c_experienceCurrency), value));
+        inventory->SetCurrency(
+            c_experienceCurrency,
+            Vosk::Core::SaturatingAdd(inventory->GetCurrency(c_experienceCurrency), value));
 }
 
 void ProgressionManager::ResetExperience() {

@@ -119,7 +119,8 @@ SuccessView::Results SuccessView::BookRewards() {
         engine::Log::Error("[SuccessView] ExperienceToNextLevel must be above 0; using 1");
         need = 1;
     }
-    results.expRatioEnd = std::clamp(static_cast<float>(Vosk::Core::SaturatingAdd(exp, gain)) / static_cast<float>(need), 0.0f, 1.0f);
+    results.expRatioEnd = std::clamp(
+        static_cast<float>(Vosk::Core::SaturatingAdd(exp, gain)) / static_cast<float>(need), 0.0f, 1.0f);
     results.nextLevel = results.expRatioEnd >= 1.0f;
 
     const int tempCoins = inventory->GetTempCurrency(c_coin);

@@ -331,8 +331,8 @@ TEST_F(ExecutableTest, WriteFailuresAndASecondCopyExitWithOneAndKeepTheSave) {
                 ::dup2(::open("/dev/full", O_WRONLY), 1);
             }
             const std::string dir = DataDir().string();
-            ::execl(DERBY_EXECUTABLE, DERBY_EXECUTABLE, "--headless", "--matches", "2", "--data-dir", dir.c_str(),
-                    static_cast<char*>(nullptr));
+            ::execl(DERBY_EXECUTABLE, DERBY_EXECUTABLE, "--headless", "--matches", "2", "--data-dir",
+                    dir.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;
@@ -352,7 +352,8 @@ TEST_F(ExecutableTest, WriteFailuresAndASecondCopyExitWithOneAndKeepTheSave) {
     RunResult second = Run({"--headless", "--data-dir", DataDir().string()});
     ::close(lock);
     EXPECT_EQ(second.ExitCode, 1);
-    EXPECT_NE(second.Err.find("another copy of the game is using the data folder"), std::string::npos) << second.Err;
+    EXPECT_NE(second.Err.find("another copy of the game is using the data folder"), std::string::npos)
+        << second.Err;
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ bool Within(int v, int lo, int hi) {
 void CheckLevels() {
     for (const auto& level : LoadLevels("levels.json")) {
         Check(Within(level->OpponentsCount, 1, 50), "OpponentsCount");
-        Check(Within(level->OpponentsExtraStats.min, 0, 30) && Within(level->OpponentsExtraStats.max, 0, 30) &&
+        Check(Within(level->OpponentsExtraStats.min, 0, 30) &&
+                  Within(level->OpponentsExtraStats.max, 0, 30) &&
                   level->OpponentsExtraStats.min <= level->OpponentsExtraStats.max,
               "OpponentsExtraStats");
         Check(Within(level->SpeedBonus, 0, 10) && Within(level->SteerBonus, 0, 10) &&
@@ -63,7 +64,8 @@ void CheckLevels() {
               "stat bonuses");
         Check(Within(level->ExperienceToNextLevel, 1, 1'000'000'000), "ExperienceToNextLevel");
         Check(Within(level->FirstSpawnDelay, 0.0f, 3600.0f), "FirstSpawnDelay");
-        Check(Within(level->SpawnInterval.min, 1e-38f, 3600.0f) && Within(level->SpawnInterval.max, 1e-38f, 3600.0f) &&
+        Check(Within(level->SpawnInterval.min, 1e-38f, 3600.0f) &&
+                  Within(level->SpawnInterval.max, 1e-38f, 3600.0f) &&
                   level->SpawnInterval.min <= level->SpawnInterval.max,
               "SpawnInterval");
         for (const std::string& car : level->OpponentsCars)
@@ -93,7 +95,8 @@ void CheckEconomy() {
 void CheckPalette(const ColorPalette& palette) {
     Check(!palette.Id.empty(), "palette id");
     for (const engine::Color& c : palette.Colors)
-        Check(Within(c.r, 0.0f, 1.0f) && Within(c.g, 0.0f, 1.0f) && Within(c.b, 0.0f, 1.0f) && Within(c.a, 0.0f, 1.0f),
+        Check(Within(c.r, 0.0f, 1.0f) && Within(c.g, 0.0f, 1.0f) && Within(c.b, 0.0f, 1.0f) &&
+                  Within(c.a, 0.0f, 1.0f),
               "palette colour");
 }
 
@@ -119,11 +122,13 @@ void CheckPalettes() {
 void CheckTuning() {
     const CarTuningTable table = LoadCarTuning();
     const CarStatRanges& r = table.StatRanges;
-    Check(Within(r.VelocityMin, 0.0f, 1000.0f) && Within(r.VelocityMax, r.VelocityMin, 1000.0f), "velocity range");
+    Check(Within(r.VelocityMin, 0.0f, 1000.0f) && Within(r.VelocityMax, r.VelocityMin, 1000.0f),
+          "velocity range");
     Check(Within(r.AccelerationMin, 0.0f, 1e6f) && Within(r.AccelerationMax, r.AccelerationMin, 1e6f),
           "acceleration range");
     Check(Within(r.SteeringMin, 0.0f, 1e4f) && Within(r.SteeringMax, r.SteeringMin, 1e4f), "steering range");
-    Check(Within(r.DamageMultiplierMin, 0.0f, 100.0f) && Within(r.DamageMultiplierMax, r.DamageMultiplierMin, 100.0f),
+    Check(Within(r.DamageMultiplierMin, 0.0f, 100.0f) &&
+              Within(r.DamageMultiplierMax, r.DamageMultiplierMin, 100.0f),
           "damage multiplier range");
     for (const CarTuning& car : table.Cars) {
         for (int i = 0; i < 3; ++i) {
@@ -172,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::WorldOptions options;
     options.ContentDir = Folder();
     engine::World world(std::move(options));
-    static const char* const files[] = {"levels.json", "economy.json", "cars.json",
+    static const char* const files[] = {"levels.json",   "economy.json",     "cars.json",
                                         "palettes.json", "cars_tuning.json", "physics.json"};
     // The catalogue reads the palettes too: a fixed, valid list unless the palettes are the target.
     Write("palettes.json", R"({"palettes": [{"Id": "red", "Colors": ["#ff0000", [0, 0.5, 1]]}]})");

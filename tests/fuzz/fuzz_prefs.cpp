@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Prefs loaded(file);
     if (loaded.LoadedFrom() != Prefs::Origin::File) {
         Check(!fs::exists(file), "a damaged main file stays in place");
-        Check(fs::exists(damaged) && Read(damaged) == mainBytes, "a damaged main file is not kept byte for byte");
+        Check(fs::exists(damaged) && Read(damaged) == mainBytes,
+              "a damaged main file is not kept byte for byte");
     }
 
     Check(loaded.Save(), "saving the loaded values fails");
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(again.Values().size() == loaded.Values().size(), "the reloaded store has another number of keys");
     for (const auto& [key, value] : loaded.Values()) {
         auto it = again.Values().find(key);
-        Check(it != again.Values().end() && SameValue(it->second, value), "a value changes across save and reload");
+        Check(it != again.Values().end() && SameValue(it->second, value),
+              "a value changes across save and reload");
     }
     return 0;
 }

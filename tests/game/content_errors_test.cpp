@@ -67,10 +67,12 @@ TEST_F(ContentErrorsTest, ValuesOutsideTheirRangeOrInfiniteAsFloatsAreRecordedWi
     const auto economy = [] { LoadGeneralSettings("economy.json"); };
     const auto physics = [this] { m_world->GetSystem<engine::PhysicsSystem>(); };
     const Case cases[] = {
-        {"levels.json", R"({"levels": [{"Arena": "a", "OpponentsCount": 1000000000, "OpponentsCars": ["c"]}]})",
-         levels, "levels.json: levels[0].OpponentsCount: expected a positive integer up to 50"},
-        {"levels.json", R"({"levels": [{"Arena": "a", "OpponentsExtraStats": {"min": 0, "max": 1000000000}}]})",
-         levels, "levels.json: levels[0].OpponentsExtraStats"},
+        {"levels.json",
+         R"({"levels": [{"Arena": "a", "OpponentsCount": 1000000000, "OpponentsCars": ["c"]}]})", levels,
+         "levels.json: levels[0].OpponentsCount: expected a positive integer up to 50"},
+        {"levels.json",
+         R"({"levels": [{"Arena": "a", "OpponentsExtraStats": {"min": 0, "max": 1000000000}}]})", levels,
+         "levels.json: levels[0].OpponentsExtraStats"},
         {"levels.json", R"({"levels": [{"Arena": "a", "FirstSpawnDelay": 1e39}]})", levels,
          "levels.json: levels[0].FirstSpawnDelay"},
         {"levels.json", R"({"levels": [{"Arena": "a", "SpawnInterval": [1, 1e39]}]})", levels,
@@ -83,7 +85,8 @@ TEST_F(ContentErrorsTest, ValuesOutsideTheirRangeOrInfiniteAsFloatsAreRecordedWi
          "cars_tuning.json: statRanges.velocity"},
         {"economy.json", R"({"CoinsPerKill": 2147483647})", economy, "economy.json: CoinsPerKill"},
         {"physics.json", R"({"gravity": [0, -1e39, 0]})", physics, "physics.json: field 'gravity'"},
-        {"physics.json", R"({"layers": {"Ground": 4294967304}})", physics, "physics.json: field 'layers.Ground'"},
+        {"physics.json", R"({"layers": {"Ground": 4294967304}})", physics,
+         "physics.json: field 'layers.Ground'"},
         {"levels.json", "{ not json", levels, "levels.json: missing or not valid JSON"},
     };
     for (const Case& c : cases) {
@@ -114,12 +117,14 @@ TEST_F(ContentErrorsTest, ReferencesToUnknownArenasCarsAndTemplatesAreRecorded) 
          {"levels.json: levels[1].Arena: no arena \"arena_nowhere\"",
           "levels.json: levels[1].OpponentsCars[1]: no car \"car_ghost\" in cars.json",
           "cars.json: cars[1].Template: no car template \"car_lost\""}},
-        {R"({"levels": []})", R"({"cars": []})",
+        {R"({"levels": []})",
+         R"({"cars": []})",
          {"levels.json: levels: the level list is empty", "cars.json: cars: the catalogue has no car"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.levels);
-        engine::World& world = WorldWith({{"levels.json", c.levels}, {"cars.json", c.cars}, {"palettes.json", R"({"palettes": []})"}});
+        engine::World& world = WorldWith(
+            {{"levels.json", c.levels}, {"cars.json", c.cars}, {"palettes.json", R"({"palettes": []})"}});
         auto arena = std::make_unique<engine::GameObject>("arena_ok");
         arena->AddComponent<Arena>();
         world.RegisterTemplate("arena_ok", std::move(arena));

@@ -88,10 +88,12 @@ CarTuningTable LoadCarTuning() {
         if (ranges->is_object()) {
             CarStatRanges& r = table.StatRanges;
             constexpr FloatRule rule = FloatRule::NonNegative;
-            reader.FloatRange(*ranges, "statRanges", "velocity", r.VelocityMin, r.VelocityMax, {rule, c_maxSpeed});
+            reader.FloatRange(*ranges, "statRanges", "velocity", r.VelocityMin, r.VelocityMax,
+                              {rule, c_maxSpeed});
             reader.FloatRange(*ranges, "statRanges", "acceleration", r.AccelerationMin, r.AccelerationMax,
                               {rule, c_maxAcceleration});
-            reader.FloatRange(*ranges, "statRanges", "steering", r.SteeringMin, r.SteeringMax, {rule, c_maxSteering});
+            reader.FloatRange(*ranges, "statRanges", "steering", r.SteeringMin, r.SteeringMax,
+                              {rule, c_maxSteering});
             reader.FloatRange(*ranges, "statRanges", "damageMultiplier", r.DamageMultiplierMin,
                               r.DamageMultiplierMax, {rule, c_maxFactor});
             reader.UnknownFields(*ranges, "statRanges",

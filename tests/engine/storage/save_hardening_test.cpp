@@ -72,7 +72,8 @@ TEST_F(SaveHardeningTest, PlantedFilesUnderTheSaveNameAreMovedAsideUnreadAndTheP
         {"dangling link", [](const fs::path& p) { fs::create_symlink(p.string() + ".nowhere", p); }},
         {"larger than the limit",
          [](const fs::path& p) { WriteFileBytes(p, std::string(Prefs::c_maxFileBytes + 1, ' ')); }},
-        {"format of the wrong type", [](const fs::path& p) { WriteFileBytes(p, R"({"format": 1, "version": 1, "values": {}})"); }},
+        {"format of the wrong type",
+         [](const fs::path& p) { WriteFileBytes(p, R"({"format": 1, "version": 1, "values": {}})"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +103,8 @@ TEST_F(SaveHardeningTest, WrongTypedEntriesFallBackToThePreviousSaveThenToTheDef
     const Case cases[] = {
         {"Currencycoin", R"({"string": "lots"})", R"({"int": 7030})",
          [this](SaveManager&) { EXPECT_EQ(m_inventory->GetCurrency("coin"), 7030); }},
-        {"Currencycoin", R"({"float": 3.5})", "", [this](SaveManager&) { EXPECT_EQ(m_inventory->GetCurrency("coin"), 0); }},
+        {"Currencycoin", R"({"float": 3.5})", "",
+         [this](SaveManager&) { EXPECT_EQ(m_inventory->GetCurrency("coin"), 0); }},
         {"Level", R"({"string": "9"})", R"({"int": 9})", [](SaveManager& s) { EXPECT_EQ(s.GetLevel(), 9); }},
         {"Level", R"({"float": 9})", R"({"float": 2})", [](SaveManager& s) { EXPECT_EQ(s.GetLevel(), 1); }},
         {"SoundEnabled", R"({"string": "no"})", R"({"int": 0})",
@@ -191,13 +193,28 @@ TEST_F(SaveHardeningTest, PlantedLinksNeverCarryAWriteOutsideTheDataFolder) {
     };
     const fs::path analytics = m_dir / "analytics";
     const Case cases[] = {
-        {"temporary file", [&] { Prefs p(File()); p.SetInt("Coins", 1); return p.Save(); },
+        {"temporary file",
+         [&] {
+             Prefs p(File());
+             p.SetInt("Coins", 1);
+             return p.Save();
+         },
          Prefs::Companion(File(), Prefs::c_temporarySuffix)},
-        {"lock file", [&] { Prefs p(File()); p.SetInt("Coins", 1); return p.Save(); },
+        {"lock file",
+         [&] {
+             Prefs p(File());
+             p.SetInt("Coins", 1);
+             return p.Save();
+         },
          Prefs::Companion(File(), Prefs::c_lockSuffix)},
-        {"outbox file", [&] { return engine::sdk::Outbox(analytics / "facebook.jsonl").Append("event", "x"); },
+        {"outbox file",
+         [&] { return engine::sdk::Outbox(analytics / "facebook.jsonl").Append("event", "x"); },
          analytics / "facebook.jsonl"},
-        {"data folder lock", [&] { std::string why; return engine::DataFolderLock::Acquire(m_dir.Path(), why) != nullptr; },
+        {"data folder lock",
+         [&] {
+             std::string why;
+             return engine::DataFolderLock::Acquire(m_dir.Path(), why) != nullptr;
+         },
          m_dir / engine::DataFolderLock::c_fileName},
     };
     for (const Case& c : cases) {

@@ -37,12 +37,13 @@ done | xargs -P "$parallel" -n 2 bash -c 'play_round "$0" "$1"'
 
 played=$(cat "$out"/*.jsonl | grep -c '^{' || true)
 undecided=$(cat "$out"/*.jsonl | grep -c '"decided":false' || true)
-reports=$(cat "$out"/*.err | grep -cE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)' || true)
+reports=$(cat "$out"/*.err | grep -cE 'runtime error:|ERROR: AddressSanitizer' || true)
+leaks=$(cat "$out"/*.err | grep -c 'ERROR: LeakSanitizer' || true)
 failed=$(grep -Lx 0 "$out"/*.status | wc -l)
 echo "soak-sanitized: $played of $rounds rounds played over $levels levels; undecided: $undecided;" \
-     "sanitizer reports: $reports; processes not ending with 0: $failed"
+     "sanitizer error reports: $reports; leak reports at exit: $leaks; processes not ending with 0: $failed"
 if [ "$undecided" -gt 0 ]; then
   echo "undecided rounds by arena:"
   cat "$out"/*.jsonl | jq -r 'select(.decided == false) | .arena' | sort | uniq -c
 fi
-[ "$reports" -eq 0 ] && [ "$failed" -eq 0 ]
+[ "$reports" -eq 0 ] && [ "$leaks" -eq 0 ] && [ "$failed" -eq 0 ]

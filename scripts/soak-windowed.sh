@@ -71,7 +71,8 @@ for f in "$out"/game-*.json; do
   n=$(sed -n 's/.*"rounds":\([0-9]*\).*/\1/p' "$f")
   rounds=$((rounds + ${n:-0}))
 done
-reports=$(cat "$out"/game-*.err | grep -cE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)' || true)
+reports=$(cat "$out"/game-*.err | grep -cE 'runtime error:|ERROR: AddressSanitizer' || true)
+leaks=$(cat "$out"/game-*.err | grep -c 'ERROR: LeakSanitizer' || true)
 echo "soak-windowed: $seconds s with $derby; $actions random inputs; $rounds quick matches started in $games" \
-     "game(s); games that ended by themselves or badly: $ended_early; sanitizer reports: $reports"
-[ "$ended_early" -eq 0 ] && [ "$reports" -eq 0 ]
+     "game(s); games that ended by themselves or badly: $ended_early; sanitizer error reports: $reports; leak reports at exit: $leaks"
+[ "$ended_early" -eq 0 ] && [ "$reports" -eq 0 ] && [ "$leaks" -eq 0 ]

@@ -1,4 +1,5 @@
 // The derby executable: the windowed game, or the same game headless (null backends, autopilot rounds).
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/content_setup.h"
 #include "app/icon_art.h"
+#include "app/startup_checks.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/audio/audio_system.h"
@@ -35,8 +37,10 @@ constexpr long long c_defaultHeadlessFrames = 300;
 
 // The save file in the data directory (also returned, for the analytics outboxes); in memory (and said
 // so) when there is no home at all.
+// The data folder is locked first (held in `lock` for the whole run): a second copy of the game must not
+// even read the save, since reading may move a damaged file aside.
 std::unique_ptr<engine::Prefs> OpenSave(const Options& options, std::filesystem::path& dataDirectory,
-                                        bool& ok) {
+                                        std::unique_ptr<engine::DataFolderLock>& lock, bool& ok) {
     ok = true;
     const std::filesystem::path requested = options.DataDir.value_or(std::filesystem::path());
     if (engine::UserDirs::ResolveDataDirectory(requested).empty()) {
@@ -45,6 +49,8 @@ std::unique_ptr<engine::Prefs> OpenSave(const Options& options, std::filesystem:
     }
     if (auto dataDir = engine::UserDirs::DataDirectory(requested)) {
         dataDirectory = *dataDir;
+        lock = derby::app::LockDataFolder(*dataDir, ok);
+        if (!ok) return nullptr;
         return std::make_unique<engine::Prefs>(*dataDir / engine::UserDirs::c_prefsFileName);
     }
     std::cerr << "derby: cannot use the data directory '"
@@ -61,9 +67,11 @@ int RunHeadless(engine::World& world, GameScene& scene, const Options& options) 
         runner.Boot();
         if (options.Level) scene.Save->ForceLevel(*options.Level);
         for (long long match = 0; match < options.Matches; ++match) {
-            std::cout << runner.PlayMatch().ToJson().dump() << std::endl;
-            // Keep progress even if a later round is interrupted.
+            const std::string line = runner.PlayMatch().ToJson().dump();
+            // Saved before the line goes out: a reader that stops reading must never cost the round.
             if (!world.GetPrefs().Save()) exitCode = 1;
+            std::cout << line << std::endl;
+            if (derby::app::StandardOutputFailed()) return 1;
         }
         return exitCode;
     }
@@ -89,7 +97,7 @@ int RunHeadless(engine::World& world, GameScene& scene, const Options& options) 
         {"save_version", world.GetPrefs().GetString(Vosk::Core::SaveManager::c_versionKey, "")},
     };
     std::cout << summary.dump() << std::endl;
-    return exitCode;
+    return derby::app::StandardOutputFailed() ? 1 : exitCode;
 }
 
 int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
@@ -142,6 +150,7 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
                                           {"player_reverse_distance", quick->PlayerReverseDistance()},
                                           {"player_turn", quick->PlayerTurn()}};
         std::cout << summary.dump() << std::endl;
+        if (derby::app::StandardOutputFailed()) return 1;
     }
     return exitCode;
 }
@@ -149,8 +158,11 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    derby::app::ReserveStandardStreams();
     std::optional<Options> parsed = derby::app::ParseCommandLine(argc, argv);
     if (!parsed) return 2;
+    // A closed output pipe is a write error to report, not a signal that ends the game before it saves.
+    std::signal(SIGPIPE, SIG_IGN);
     const Options& options = *parsed;
     if (options.Help) {
         std::cout << derby::app::c_usage;
@@ -171,7 +183,8 @@ int main(int argc, char** argv) {
     engine::WorldOptions worldOptions;
     worldOptions.Seed = options.Seed;
     worldOptions.ContentDir = content.ContentDir;
-    worldOptions.Preferences = OpenSave(options, dataDirectory, saveOk);
+    std::unique_ptr<engine::DataFolderLock> dataFolderLock;
+    worldOptions.Preferences = OpenSave(options, dataDirectory, dataFolderLock, saveOk);
     if (!saveOk) return 1;
     engine::World world(std::move(worldOptions));
     world.GetApplication().DataDirectory = dataDirectory;
@@ -179,6 +192,7 @@ int main(int argc, char** argv) {
     GameSceneSettings settings;
     settings.SaveVersion = options.SaveVersion;
     GameScene scene = BuildGameScene(world, settings);
+    if (!derby::app::ContentIsSound(world, scene)) return 1;
     if (options.Cars && scene.Levels) scene.Levels->SetFieldSize(*options.Cars);
     return options.Headless ? RunHeadless(world, scene, options) : RunWindow(world, scene, options);
 }

@@ -9,6 +9,7 @@ packages=(
   libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xvfb xauth xdotool fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev sox jq
   libfontconfig-dev help2man dpkg-dev file desktop-file-utils appstream
+  clang libclang-rt-14-dev
 )
 
 missing=()

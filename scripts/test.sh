@@ -8,3 +8,4 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 bash scripts/web-test.sh
+bash scripts/fuzz.sh 60

@@ -1,8 +1,12 @@
 #include "engine/physics/physics_layers.h"
 
+#include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/log.h"
+#include "engine/scene/world.h"
+#include "engine/storage/resources.h"
 
 namespace engine {
 namespace {
@@ -11,8 +15,22 @@ bool ValidLayer(int layer) {
     return layer >= 0 && layer < LayerTable::c_count;
 }
 
+// Gravity beyond this (units/s², any axis) would fling every body out of the arena in one step.
+constexpr float c_maxGravity = 1000.0f;
+
 void Report(const std::string& fileName, const std::string& field, const std::string& problem) {
-    Log::Error("[Physics] " + fileName + ": field '" + field + "' " + problem);
+    const std::string message = fileName + ": field '" + field + "' " + problem;
+    Log::Error("[Physics] " + message);
+    if (World* world = World::Current()) world->GetResources().ReportContentError(message);
+}
+
+// One gravity component: a JSON number that is finite as a float and within ±c_maxGravity.
+bool GravityComponent(const nlohmann::json& value, float& out) {
+    if (!value.is_number()) return false;
+    const float v = static_cast<float>(value.get<double>());
+    if (!std::isfinite(v) || std::fabs(v) > c_maxGravity) return false;
+    out = v;
+    return true;
 }
 
 }  // namespace
@@ -45,10 +63,12 @@ bool LoadPhysicsSettings(const nlohmann::json& document, const std::string& file
     }
     if (auto it = document.find("gravity"); it != document.end()) {
         const nlohmann::json& g = *it;
-        if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
-            settings.Gravity = Vector3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
+        Vector3 gravity(0.0f);
+        if (g.is_array() && g.size() == 3 && GravityComponent(g[0], gravity.x) &&
+            GravityComponent(g[1], gravity.y) && GravityComponent(g[2], gravity.z))
+            settings.Gravity = gravity;
         else
-            Report(fileName, "gravity", "must be an array of three numbers");
+            Report(fileName, "gravity", "must be an array of three numbers from -1000 to 1000");
     }
     if (auto it = document.find("layers"); it != document.end()) {
         if (!it->is_object()) {
@@ -56,7 +76,9 @@ bool LoadPhysicsSettings(const nlohmann::json& document, const std::string& file
         } else {
             for (const auto& [name, index] : it->items()) {
                 const std::string field = "layers." + name;
-                if (!index.is_number_integer() || !ValidLayer(index.get<int>())) {
+                // Range-checked as 64 bits: 4294967304 must not wrap to layer 8.
+                if (!index.is_number_integer() || index.get<int64_t>() < 0 ||
+                    index.get<int64_t>() >= LayerTable::c_count) {
                     Report(fileName, field, "must be an integer layer index from 0 to 31");
                     continue;
                 }

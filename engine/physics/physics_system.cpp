@@ -304,7 +304,13 @@ PhysicsSystem::~PhysicsSystem() {
 
 void PhysicsSystem::LoadContentSettings() {
     std::optional<nlohmann::json> document = m_world.GetResources().LoadData(c_settingsFile);
-    if (!document) return;
+    if (!document) {
+        // Without it no layer has its name and nothing collides as authored.
+        if (!m_world.GetResources().ContentDir().empty())
+            m_world.GetResources().ReportContentError(std::string(c_settingsFile) +
+                                                      ": missing or not valid JSON");
+        return;
+    }
     LoadSettings(*document, c_settingsFile);
 }
 

@@ -5,7 +5,10 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/scene/log.h"
 
@@ -140,8 +143,29 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         Log::Error("[Screenshot] Nothing to write to " + path);
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Log::Error("[Screenshot] Could not write " + path);
+    // Encoded in memory, then written and checked here: the encoder's own file writing ignores write
+    // errors, so a full disk would still report success.
+    std::vector<unsigned char> png;
+    auto collect = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+        bytes->insert(bytes->end(), static_cast<unsigned char*>(data),
+                      static_cast<unsigned char*>(data) + size);
+    };
+    if (!stbi_write_png_to_func(collect, &png, width, height, 4, rgba.data(), width * 4) || png.empty()) {
+        Log::Error("[Screenshot] Could not encode " + path);
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        Log::Error("[Screenshot] Could not write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    ok = std::fflush(file) == 0 && ok;
+    const int error = errno;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        Log::Error("[Screenshot] Could not write " + path + ": " + std::strerror(error ? error : errno));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "engine/platform/gamepad_mappings.h"
 #include "engine/input/input_state.h"
@@ -17,6 +18,14 @@
 
 namespace engine::platform {
 namespace {
+
+// SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal closed) must end the game the
+// same way, through the loop and its save, not by the default action that kills it unsaved.
+volatile std::sig_atomic_t g_hangUp = 0;
+
+extern "C" void OnHangUp(int) {
+    g_hangUp = 1;
+}
 constexpr float c_maxFrameTime = 0.1f;  // longer frames (a stall, a breakpoint) count as this much
 constexpr int c_defaultFrameRate = 60;
 
@@ -50,6 +59,10 @@ WindowLoop::~WindowLoop() {
 }
 
 bool WindowLoop::Open(std::string* error) {
+    struct sigaction hangUp {};
+    hangUp.sa_handler = OnHangUp;
+    sigemptyset(&hangUp.sa_mask);
+    ::sigaction(SIGHUP, &hangUp, nullptr);
     auto fail = [&](const std::string& why) {
         Log::Error("[Window] " + why);
         if (error) *error = why;
@@ -226,6 +239,7 @@ bool WindowLoop::RunFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         HandleEvent(&e);
+    if (g_hangUp) m_running = false;
     ApplicationState& app = m_world.GetApplication();
     if (app.QuitRequested) m_running = false;
     if (!m_running) return false;

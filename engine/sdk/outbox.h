@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,8 +22,15 @@ public:
     const std::filesystem::path& File() const { return m_file; }
     // Lines written through this outbox.
     size_t Written() const;
+    // The report lines of an outbox file. A line that is not a whole JSON object (torn when the disk
+    // filled up, or damaged) is skipped and counted in `tornLines`.
+    static std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file,
+                                                 size_t* tornLines = nullptr);
 
 private:
+    // Appends `line` (ending in a newline) to the file, ending a torn last line first.
+    bool AppendLine(const std::string& line, std::string& why);
+
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;
     size_t m_written = 0;

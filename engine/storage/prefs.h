@@ -11,11 +11,11 @@
 // an int. Non-finite floats are written as the strings "nan", "inf", "-inf"; a string that is not valid
 // UTF-8 is written as {"bytes": "<hex>"} and read back as the same string.
 //
-// Save(): <file>.tmp is written and fsynced, the current <file> is hard-linked (or, where links are not
-// supported, renamed) to <file>.prev, <file>.tmp is renamed over <file>, and the folder is fsynced. At
-// every instant either <file> or <file>.prev holds a complete store. A save holds an exclusive lock on
-// <file>.lock, so two running copies of the game take turns. A key that is not valid UTF-8 cannot be a JSON
-// key: it is left out (the rest is saved) and Save() reports the failure.
+// Save(): <file>.tmp is created afresh (exclusively, never through a link) and fsynced, the current <file> is
+// hard-linked (or, where links are not supported, renamed) to <file>.prev, <file>.tmp is renamed over <file>,
+// and the folder is fsynced. At every instant either <file> or <file>.prev holds a complete store. A save
+// holds an exclusive lock on <file>.lock, so two running copies of the game take turns. A key that is not
+// valid UTF-8 cannot be a JSON key: it is left out (the rest is saved) and Save() reports the failure.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -43,6 +43,11 @@ public:
     static constexpr const char* c_temporarySuffix = ".tmp";
     static constexpr const char* c_damagedSuffix = ".damaged";
     static constexpr const char* c_lockSuffix = ".lock";
+    // A save file is read only when it is a regular file of at most this size; anything else (a FIFO, a
+    // device, a huge file) counts as damaged and is moved aside unread.
+    static constexpr size_t c_maxFileBytes = 4u << 20;
+    // Damaged copies kept beside the file (<file>.damaged, <file>.damaged.N, the newest ones).
+    static constexpr size_t c_keptDamagedCopies = 5;
 
     bool HasKey(const std::string& key) const { return m_values.count(key) != 0; }
     void DeleteKey(const std::string& key);
@@ -64,6 +69,12 @@ public:
     const std::filesystem::path& FilePath() const { return m_file; }
     const std::map<std::string, Value>& Values() const { return m_values; }
     Origin LoadedFrom() const { return m_origin; }
+    // The value `key` had in the previous version (<file>.prev) when the main file was the one loaded;
+    // null when there is none, or when the values came from the previous version already.
+    const Value* PreviousValue(const std::string& key) const;
+    // Writes the current values to `target` (atomically, never following a link there); false, logged,
+    // when it fails. Used to keep a copy before the store is wiped.
+    bool SaveCopy(const std::filesystem::path& target) const;
     // The path of `file` with `suffix` appended to its name (the .prev/.tmp/.damaged companions).
     static std::filesystem::path Companion(const std::filesystem::path& file, const char* suffix);
 
@@ -73,6 +84,7 @@ private:
     std::filesystem::path m_file;
     Origin m_origin = Origin::Memory;
     std::map<std::string, Value> m_values;
+    std::map<std::string, Value> m_previousValues;
     bool m_dirty = false;
     std::function<void()> m_afterSave;
     bool m_mainNeedsMoveAside = false;  // a damaged file that could not be renamed away at load

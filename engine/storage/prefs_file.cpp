@@ -2,15 +2,19 @@
 // from a damaged file (see prefs.h for the layout and the order of the steps).
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,8 +29,6 @@ using nlohmann::json;
 
 constexpr const char* c_format = "derby-prefs";
 constexpr int c_version = 1;
-// Names tried for a damaged file before giving up: <file>.damaged, <file>.damaged.1, ...
-constexpr int c_maxDamagedCopies = 100;
 
 std::string ErrnoText() {
     return std::strerror(errno);
@@ -125,27 +127,73 @@ std::optional<Prefs::Value> DecodeValue(const json& entry, std::string& why) {
 
 enum class ReadResult { Missing, Ok, Damaged };
 
-ReadResult ReadStore(const fs::path& path, std::map<std::string, Prefs::Value>& values, std::string& why) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return ReadResult::Missing;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The whole text of `path` when it is a regular file of at most c_maxFileBytes; nothing, with the reason,
+// otherwise. Opened without blocking, so a FIFO or a device planted under the name is never waited on or
+// read without end.
+std::optional<std::string> ReadRegularFile(const fs::path& path, bool& missing, std::string& why) {
+    missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat link {};
+        if (errno == ENOENT && ::lstat(path.c_str(), &link) != 0) {
+            missing = true;
+            return std::nullopt;
+        }
         why = "cannot be opened: " + ErrnoText();
-        return ReadResult::Damaged;
+        return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    json root = json::parse(text.str(), nullptr, false);
+    struct stat info {};
+    std::optional<std::string> text;
+    if (::fstat(fd, &info) != 0) {
+        why = "cannot be examined: " + ErrnoText();
+    } else if (!S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+    } else if (info.st_size > static_cast<off_t>(Prefs::c_maxFileBytes)) {
+        why = "larger than " + std::to_string(Prefs::c_maxFileBytes) + " bytes";
+    } else {
+        std::string bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = "cannot be read: " + ErrnoText();
+                break;
+            }
+            if (n == 0) {
+                text = std::move(bytes);
+                break;
+            }
+            bytes.append(buffer, static_cast<size_t>(n));
+            // The file grew while being read: treat it like an oversized one.
+            if (bytes.size() > Prefs::c_maxFileBytes) {
+                why = "larger than " + std::to_string(Prefs::c_maxFileBytes) + " bytes";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+ReadResult ParseStore(const std::string& text, std::map<std::string, Prefs::Value>& values,
+                      std::string& why) {
+    json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
-        why = text.str().empty() ? "empty file" : "not valid JSON (truncated or damaged)";
+        why = text.empty() ? "empty file" : "not valid JSON (truncated or damaged)";
         return ReadResult::Damaged;
     }
-    if (!root.is_object() || root.value("format", std::string()) != c_format) {
+    if (!root.is_object()) {
         why = "not a preferences file";
         return ReadResult::Damaged;
     }
-    if (!root.contains("version") || !root["version"].is_number_integer() ||
-        root["version"].get<int64_t>() != c_version) {
+    auto format = root.find("format");
+    if (format == root.end() || !format->is_string() || format->get_ref<const std::string&>() != c_format) {
+        why = "not a preferences file";
+        return ReadResult::Damaged;
+    }
+    auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer() || version->get<int64_t>() != c_version) {
         why = "unsupported version";
         return ReadResult::Damaged;
     }
@@ -168,19 +216,65 @@ ReadResult ReadStore(const fs::path& path, std::map<std::string, Prefs::Value>& 
     return ReadResult::Ok;
 }
 
-// Renames a damaged file to the first free <file>.damaged[.N]; never replaces an earlier damaged copy.
+ReadResult ReadStore(const fs::path& path, std::map<std::string, Prefs::Value>& values, std::string& why) {
+    bool missing = false;
+    std::optional<std::string> text = ReadRegularFile(path, missing, why);
+    if (missing) return ReadResult::Missing;
+    if (!text) return ReadResult::Damaged;
+    try {
+        return ParseStore(*text, values, why);
+    } catch (const json::exception& error) {
+        // Every access above is checked; this only keeps an unforeseen shape from ending the game.
+        why = std::string("unreadable: ") + error.what();
+        return ReadResult::Damaged;
+    }
+}
+
+// The number of a damaged copy's name: <file>.damaged is 0, <file>.damaged.N is N; nothing for other names.
+std::optional<long long> DamagedCopyNumber(const std::string& name, const std::string& base) {
+    if (name == base) return 0;
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+        return std::nullopt;
+    long long n = 0;
+    for (size_t i = base.size() + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 1'000'000'000'000LL) return std::nullopt;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+// Renames a damaged file to <file>.damaged.N, N one above the newest copy there (<file>.damaged when there
+// is none), then deletes all but the newest c_keptDamagedCopies copies, so that a file damaged again and
+// again can never fill the folder nor block the move.
 std::optional<fs::path> MoveAside(const fs::path& path) {
-    for (int n = 0; n < c_maxDamagedCopies; ++n) {
-        fs::path target = Prefs::Companion(path, Prefs::c_damagedSuffix);
-        if (n > 0) target += "." + std::to_string(n);
-        std::error_code ec;
-        if (fs::exists(target, ec) || ec) continue;
-        if (::rename(path.c_str(), target.c_str()) == 0) return target;
+    const fs::path first = Prefs::Companion(path, Prefs::c_damagedSuffix);
+    const std::string base = first.filename().string();
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::vector<long long> numbers;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (auto n = DamagedCopyNumber(it->path().filename().string(), base)) numbers.push_back(*n);
+    }
+    const auto copyName = [&](long long n) {
+        return n == 0 ? first
+                      : Prefs::Companion(
+                            path, (std::string(Prefs::c_damagedSuffix) + "." + std::to_string(n)).c_str());
+    };
+    long long next = 0;
+    if (!numbers.empty()) next = *std::max_element(numbers.begin(), numbers.end()) + 1;
+    fs::path target = copyName(next);
+    // Another copy of the game could take the name in between: never replace what is there.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0 &&
+        !(errno == EINVAL && ::rename(path.c_str(), target.c_str()) == 0)) {
         Log::Error("[Prefs] Cannot move the damaged file " + path.string() + " aside: " + ErrnoText());
         return std::nullopt;
     }
-    Log::Error("[Prefs] Cannot move the damaged file " + path.string() + " aside: too many damaged copies");
-    return std::nullopt;
+    numbers.push_back(next);
+    std::sort(numbers.begin(), numbers.end(), std::greater<>());
+    for (size_t i = Prefs::c_keptDamagedCopies; i < numbers.size(); ++i)
+        ::unlink(copyName(numbers[i]).c_str());
+    return target;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -201,8 +295,15 @@ bool WriteAll(int fd, const std::string& text) {
 class SaveLock {
 public:
     explicit SaveLock(const fs::path& path) {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0) return;  // the save itself will fail and say why
+        // O_NOFOLLOW: a link planted under the lock's name must not make the game create or open a file
+        // elsewhere.
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            // An unwritable folder makes the save itself fail and say why; a link planted here only
+            // costs the lock (the data folder's lock still keeps a second game out).
+            Log::Warning("[Prefs] Cannot open the lock " + path.string() + ": " + ErrnoText());
+            return;
+        }
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             // No locks on this file system: saves still work, only two copies of the game could clash.
@@ -228,6 +329,45 @@ bool FsyncDirectory(const fs::path& dir) {
     return ok;
 }
 
+// The file's text for `values`. A key that is not valid UTF-8 cannot be a JSON key: it is left out and
+// reported, and `allKeys` (when given) becomes false.
+std::string Serialize(const std::map<std::string, Prefs::Value>& values, bool* allKeys = nullptr) {
+    json members = json::object();
+    for (const auto& [key, value] : values) {
+        if (!IsValidUtf8(key)) {
+            Log::Error("[Prefs] Cannot save key " + ToHex(key) + " (hex): not valid UTF-8");
+            if (allKeys) *allKeys = false;
+            continue;
+        }
+        members[key] = EncodeValue(value);
+    }
+    json root = {{"format", c_format}, {"version", c_version}, {"values", std::move(members)}};
+    return root.dump(1) + "\n";
+}
+
+// Writes `text` to a new file at `path` and flushes it to the disk. A stale file (or a link planted under
+// the name) is removed first, and the file is created exclusively without following links, so the
+// bytes can only ever land in a fresh file inside the folder. On failure nothing is left at `path`.
+bool WriteNewFile(const fs::path& path, const std::string& text, std::string& why) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        why = "cannot remove the stale file: " + ErrnoText();
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = ErrnoText();
+        return false;
+    }
+    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (!written) why = ErrnoText();
+    if (::close(fd) != 0 && written) {
+        written = false;
+        why = ErrnoText();
+    }
+    if (!written) ::unlink(path.c_str());
+    return written;
+}
+
 }  // namespace
 
 std::filesystem::path Prefs::Companion(const std::filesystem::path& file, const char* suffix) {
@@ -238,6 +378,7 @@ std::filesystem::path Prefs::Companion(const std::filesystem::path& file, const 
 
 void Prefs::Load() {
     m_values.clear();
+    m_previousValues.clear();
     m_dirty = false;
     m_mainNeedsMoveAside = false;
     if (m_file.empty()) {
@@ -248,6 +389,11 @@ void Prefs::Load() {
     ReadResult main = ReadStore(m_file, m_values, why);
     if (main == ReadResult::Ok) {
         m_origin = Origin::File;
+        // The version before, for entries of the main file that turn out to hold the wrong type. A damaged
+        // previous version is simply not consulted: the next save replaces it.
+        std::string previousWhy;
+        if (ReadStore(Companion(m_file, c_previousSuffix), m_previousValues, previousWhy) != ReadResult::Ok)
+            m_previousValues.clear();
         return;
     }
     if (main == ReadResult::Damaged) {
@@ -280,6 +426,28 @@ void Prefs::Load() {
     m_origin = Origin::Empty;
 }
 
+const Prefs::Value* Prefs::PreviousValue(const std::string& key) const {
+    auto it = m_previousValues.find(key);
+    return it == m_previousValues.end() ? nullptr : &it->second;
+}
+
+bool Prefs::SaveCopy(const std::filesystem::path& target) const {
+    std::string why;
+    const fs::path temporary = Companion(target, c_temporarySuffix);
+    if (!WriteNewFile(temporary, Serialize(m_values), why)) {
+        Log::Error("[Prefs] Cannot write the copy " + target.string() + ": " + why);
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        Log::Error("[Prefs] Cannot write the copy " + target.string() + ": " + ErrnoText());
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    fs::path dir = target.parent_path();
+    FsyncDirectory(dir.empty() ? fs::path(".") : dir);
+    return true;
+}
+
 bool Prefs::Save() {
     if (m_file.empty()) {
         m_dirty = false;
@@ -294,19 +462,8 @@ bool Prefs::Save() {
         m_mainNeedsMoveAside = false;
     }
 
-    json values = json::object();
     bool allKeys = true;
-    for (const auto& [key, value] : m_values) {
-        if (!IsValidUtf8(key)) {
-            // JSON keys must be text: save everything else and report this one.
-            Log::Error("[Prefs] Cannot save key " + ToHex(key) + " (hex): not valid UTF-8");
-            allKeys = false;
-            continue;
-        }
-        values[key] = EncodeValue(value);
-    }
-    json root = {{"format", c_format}, {"version", c_version}, {"values", std::move(values)}};
-    const std::string text = root.dump(1) + "\n";
+    const std::string text = Serialize(m_values, &allKeys);
 
     const fs::path temporary = Companion(m_file, c_temporarySuffix);
     const fs::path previous = Companion(m_file, c_previousSuffix);
@@ -314,19 +471,8 @@ bool Prefs::Save() {
     if (dir.empty()) dir = ".";
 
     SaveLock lock(Companion(m_file, c_lockSuffix));
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::Error("[Prefs] Cannot save preferences to " + temporary.string() + ": " + ErrnoText());
-        return false;
-    }
-    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    std::string writeError = written ? "" : ErrnoText();
-    if (::close(fd) != 0 && written) {
-        written = false;
-        writeError = ErrnoText();
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
+    std::string writeError;
+    if (!WriteNewFile(temporary, text, writeError)) {
         Log::Error("[Prefs] Cannot save preferences to " + temporary.string() + ": " + writeError);
         return false;
     }

@@ -27,10 +27,17 @@ public:
     // Resource text registered in memory (tests, generated content) shadows the files.
     void AddText(const std::string& name, std::string text);
 
+    // Errors the loaders found inside content files (a bad value, an unknown reference, a missing or
+    // unreadable file), each "<file>: <field>: <problem>". The executable refuses to play with any: a
+    // round on broken content would mean nothing.
+    void ReportContentError(const std::string& message) const { m_contentErrors.push_back(message); }
+    const std::vector<std::string>& ContentErrors() const { return m_contentErrors; }
+
 private:
     std::optional<std::string> ReadFile(const std::filesystem::path& path) const;
     std::filesystem::path m_contentDir;
     std::vector<std::pair<std::string, std::string>> m_overrides;
+    mutable std::vector<std::string> m_contentErrors;
 };
 
 }  // namespace engine

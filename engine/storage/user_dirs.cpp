@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/scene/log.h"
+#include "engine/storage/own_folder.h"
 
 namespace engine {
 
@@ -33,14 +34,9 @@ std::optional<fs::path> UserDirs::DataDirectory(const fs::path& override) {
         Log::Error("[UserDirs] No data directory: neither XDG_DATA_HOME nor a home directory is set");
         return std::nullopt;
     }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        Log::Error("[UserDirs] Cannot create the data directory " + dir.string() + ": " + ec.message());
-        return std::nullopt;
-    }
-    if (!fs::is_directory(dir, ec)) {
-        Log::Error("[UserDirs] The data directory " + dir.string() + " is not a directory");
+    std::string why;
+    if (!EnsureOwnFolder(dir, why)) {
+        Log::Error("[UserDirs] Cannot use the data directory " + dir.string() + ": it " + why);
         return std::nullopt;
     }
     return dir;

@@ -17,7 +17,8 @@ public:
     // Empty when no home can be found.
     static std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override = {});
     // The resolved data directory, created with its parents when missing. Nothing (and an error naming
-    // the path and the reason in the log) when it cannot be created or is not a directory.
+    // the path and the reason in the log) when it cannot be created, is not a directory, is a symbolic
+    // link or belongs to another user.
     static std::optional<std::filesystem::path> DataDirectory(const std::filesystem::path& override = {});
 };
 

@@ -1,7 +1,10 @@
 #include "core/save_manager.h"
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 
+#include "core/utils/saturating.h"
 #include "engine/scene/log.h"
 #include "engine/storage/prefs.h"
 
@@ -11,8 +14,54 @@ engine::Prefs& SaveManager::Prefs() const {
     return engine::World::Current()->GetPrefs();
 }
 
+namespace {
+
+void Store(engine::Prefs& prefs, const std::string& key, int value) {
+    prefs.SetInt(key, value);
+}
+void Store(engine::Prefs& prefs, const std::string& key, float value) {
+    prefs.SetFloat(key, value);
+}
+void Store(engine::Prefs& prefs, const std::string& key, const std::string& value) {
+    prefs.SetString(key, value);
+}
+
+// The value stored under `key` as a T; nothing when the key is absent. An entry of another type is a
+// damaged entry, not a value: it is repaired from the previous save when that holds a T under the key,
+// else set to `fallback`, written back (so the warning naming the key comes once) and returned.
+template <typename T>
+std::optional<T> ReadTyped(engine::Prefs& prefs, const std::string& key, const T& fallback) {
+    auto it = prefs.Values().find(key);
+    if (it == prefs.Values().end()) return std::nullopt;
+    if (const T* value = std::get_if<T>(&it->second)) return *value;
+    T repaired = fallback;
+    std::string source = "the default";
+    if (const engine::Prefs::Value* previous = prefs.PreviousValue(key)) {
+        if (const T* value = std::get_if<T>(previous)) {
+            repaired = *value;
+            source = "its value in the previous save";
+        }
+    }
+    engine::Log::Warning("[SaveManager] The saved entry '" + key + "' has the wrong type; using " + source);
+    Store(prefs, key, repaired);
+    return repaired;
+}
+
+// A version text fit for a file name: letters, digits, '.', '-' and '_' kept, anything else '_'.
+std::string FileNameSafe(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, 64)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-' || c == '_';
+        out.push_back(plain ? c : '_');
+    }
+    return out.empty() ? std::string("none") : out;
+}
+
+}  // namespace
+
 int SaveManager::GetInt(const std::string& id, int defaultValue) {
-    if (Prefs().HasKey(id)) return Prefs().GetInt(id, defaultValue);
+    if (std::optional<int> stored = ReadTyped(Prefs(), id, defaultValue)) return *stored;
     Prefs().SetInt(id, defaultValue);
     return defaultValue;
 }
@@ -22,7 +71,7 @@ void SaveManager::SetInt(const std::string& id, int value) {
 }
 
 float SaveManager::GetFloat(const std::string& id, float defaultValue) {
-    if (Prefs().HasKey(id)) return Prefs().GetFloat(id, defaultValue);
+    if (std::optional<float> stored = ReadTyped(Prefs(), id, defaultValue)) return *stored;
     Prefs().SetFloat(id, defaultValue);
     return defaultValue;
 }
@@ -32,7 +81,7 @@ void SaveManager::SetFloat(const std::string& id, float value) {
 }
 
 std::string SaveManager::GetString(const std::string& id, const std::string& defaultValue) {
-    if (Prefs().HasKey(id)) return Prefs().GetString(id, defaultValue);
+    if (std::optional<std::string> stored = ReadTyped(Prefs(), id, defaultValue)) return *stored;
     Prefs().SetString(id, defaultValue);
     return defaultValue;
 }
@@ -42,7 +91,7 @@ void SaveManager::SetString(const std::string& id, const std::string& value) {
 }
 
 bool SaveManager::GetBool(const std::string& id, bool defaultValue) {
-    if (Prefs().HasKey(id)) return Prefs().GetInt(id, 0) == 1;
+    if (std::optional<int> stored = ReadTyped(Prefs(), id, defaultValue ? 1 : 0)) return *stored == 1;
     Prefs().SetInt(id, defaultValue ? 1 : 0);
     return defaultValue;
 }
@@ -65,10 +114,10 @@ void SaveManager::SetLevel(int level) {
     SetInt("Level", level);
 }
 void SaveManager::GoToNextLevel() {
-    SetLevel(GetLevel() + 1);
+    SetLevel(SaturatingAdd(GetLevel(), 1));
 }
 void SaveManager::GoToPrevLevel() {
-    SetLevel(std::max(GetLevel() - 1, 1));
+    SetLevel(std::max(SaturatingSub(GetLevel(), 1), 1));
 }
 void SaveManager::ForceLevel(int level) {
     SetLevel(level);
@@ -77,13 +126,13 @@ int SaveManager::GetLevelTries() {
     return GetInt("LevelTries", 0);
 }
 void SaveManager::AddLevelTry() {
-    SetInt("LevelTries", GetLevelTries() + 1);
+    SetInt("LevelTries", SaturatingAdd(GetLevelTries(), 1));
 }
 void SaveManager::ResetLevelTries() {
     SetInt("LevelTries", 0);
 }
 void SaveManager::CountNewGame() {
-    SetInt("GameCount", GetGameCount() + 1);
+    SetInt("GameCount", SaturatingAdd(GetGameCount(), 1));
 }
 int SaveManager::GetGameCount() {
     return GetInt("GameCount", 0);
@@ -120,13 +169,31 @@ void SaveManager::SetHapticsEnabled(bool enabled) {
 }
 
 void SaveManager::CheckVersion() {
-    // Read directly: an absent version reads as empty and writes nothing.
-    const std::string stored = Prefs().GetString(c_versionKey, "");
+    // Read directly: an absent version reads as empty and writes nothing. A version of the wrong type is a
+    // damaged entry like any other (repaired from the previous save, else taken as the current version):
+    // damage must never wipe a save.
+    engine::Prefs& prefs = Prefs();
+    const std::string stored = ReadTyped(prefs, c_versionKey, m_saveVersion).value_or(std::string());
     if (stored == m_saveVersion) return;
-    engine::Log::Info("[SaveManager] Save version '" + stored + "' differs from '" + m_saveVersion +
-                      "': wiping");
-    Prefs().DeleteAll();
-    Prefs().SetString(c_versionKey, m_saveVersion);
+    const bool fromDisk = prefs.LoadedFrom() == engine::Prefs::Origin::File ||
+                          prefs.LoadedFrom() == engine::Prefs::Origin::Previous;
+    if (fromDisk && !prefs.FilePath().empty()) {
+        // A save of another layout is kept whole before it is wiped, so that nothing is lost for good.
+        const std::string suffix = ".v" + FileNameSafe(stored);
+        const auto copy = engine::Prefs::Companion(prefs.FilePath(), suffix.c_str());
+        if (!prefs.SaveCopy(copy)) {
+            engine::Log::Error("[SaveManager] Save version '" + stored + "' differs from '" + m_saveVersion +
+                               "', but the old save cannot be kept as " + copy.string() + ": not wiping");
+            return;
+        }
+        engine::Log::Info("[SaveManager] Save version '" + stored + "' differs from '" + m_saveVersion +
+                          "': the old save is kept as " + copy.string() + "; wiping");
+    } else {
+        engine::Log::Info("[SaveManager] Save version '" + stored + "' differs from '" + m_saveVersion +
+                          "': wiping");
+    }
+    prefs.DeleteAll();
+    prefs.SetString(c_versionKey, m_saveVersion);
 }
 
 }  // namespace Vosk::Core

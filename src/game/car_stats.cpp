@@ -76,7 +76,7 @@ std::vector<std::shared_ptr<Vosk::Inventory::InventoryItem>> LoadCarCatalogue(
                 reader.Error(Member(path, "CurrencyType"), "expected \"currency\", \"rewarded\" or \"free\"");
         }
         reader.String(entry, path, "Currency", car->Currency);
-        reader.Int(entry, path, "CurrencyAmount", car->CurrencyAmount, IntRule::NonNegative);
+        reader.Int(entry, path, "CurrencyAmount", car->CurrencyAmount, {IntRule::NonNegative, 1'000'000'000});
         if (car->CurrencyType == Vosk::Inventory::c_buyWithCurrency && car->Currency.empty())
             reader.Error(Member(path, "Currency"), "a car sold for currency needs a currency id");
 

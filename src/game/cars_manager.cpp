@@ -9,6 +9,7 @@
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "core/utils/list_utils.h"
+#include "core/utils/saturating.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/render/skid_marks.h"
 #include "engine/scene/log.h"
@@ -352,7 +353,7 @@ void CarsManager::UpdateEngineEligibility() {
 
 void CarsManager::OnPlayerKilledCar() {
     if (auto* progression = ProgressionManager::Instance()) progression->AddPlayerKill();
-    ++m_playerKills;
+    m_playerKills = Vosk::Core::SaturatingAdd(m_playerKills, 1);
 }
 
 Car* CarsManager::GetClosestCar(const Car* car, float& distance) const {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
@@ -20,45 +21,64 @@ std::string Member(const std::string& path, const char* field) {
 
 namespace {
 
-const char* IntExpectation(IntRule rule) {
-    switch (rule) {
+std::string IntExpectation(const IntBounds& bounds) {
+    std::string text;
+    switch (bounds.Rule) {
         case IntRule::NonNegative:
-            return "expected a non-negative integer";
+            text = "expected a non-negative integer";
+            break;
         case IntRule::Positive:
-            return "expected a positive integer";
+            text = "expected a positive integer";
+            break;
         default:
-            return "expected an integer";
+            text = "expected an integer";
     }
+    if (bounds.Max != INT_MAX) text += " up to " + std::to_string(bounds.Max);
+    return text;
 }
 
-const char* FloatExpectation(FloatRule rule) {
-    switch (rule) {
+std::string FloatExpectation(const FloatBounds& bounds) {
+    std::string text;
+    switch (bounds.Rule) {
         case FloatRule::NonNegative:
-            return "expected a non-negative number";
+            text = "expected a non-negative number";
+            break;
         case FloatRule::Positive:
-            return "expected a positive number";
+            text = "expected a positive number";
+            break;
         default:
-            return "expected a number";
+            text = "expected a number";
     }
+    if (bounds.Max != FLT_MAX) {
+        std::ostringstream max;
+        max << bounds.Max;
+        text += " up to " + max.str();
+    }
+    return text;
 }
 
-bool IntFits(const json& value, IntRule rule, int& out) {
+bool IntFits(const json& value, const IntBounds& bounds, int& out) {
     if (!value.is_number_integer()) return false;
+    // Huge unsigned values do not fit a long long; they are out of every range.
+    if (value.is_number_unsigned() &&
+        value.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX))
+        return false;
     const long long v = value.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    if (rule == IntRule::NonNegative && v < 0) return false;
-    if (rule == IntRule::Positive && v <= 0) return false;
+    if (v < INT32_MIN || v > bounds.Max) return false;
+    if (bounds.Rule == IntRule::NonNegative && v < 0) return false;
+    if (bounds.Rule == IntRule::Positive && v <= 0) return false;
     out = static_cast<int>(v);
     return true;
 }
 
-bool FloatFits(const json& value, FloatRule rule, float& out) {
+bool FloatFits(const json& value, const FloatBounds& bounds, float& out) {
     if (!value.is_number()) return false;
-    const double v = value.get<double>();
-    if (!std::isfinite(v)) return false;
-    if (rule == FloatRule::NonNegative && v < 0) return false;
-    if (rule == FloatRule::Positive && v <= 0) return false;
-    out = static_cast<float>(v);
+    // Finite after the cast: 1e39 is a finite double but an infinite float.
+    const float v = static_cast<float>(value.get<double>());
+    if (!std::isfinite(v) || v > bounds.Max || v < -FLT_MAX) return false;
+    if (bounds.Rule == FloatRule::NonNegative && v < 0) return false;
+    if (bounds.Rule == FloatRule::Positive && v <= 0) return false;
+    out = v;
     return true;
 }
 
@@ -71,21 +91,26 @@ std::optional<json> DataReader::Load() const {
         return std::nullopt;
     }
     auto data = world->GetResources().LoadData(m_file);
-    if (!data) engine::Log::Error(m_file + ": missing or not valid JSON");
+    if (!data) {
+        engine::Log::Error(m_file + ": missing or not valid JSON");
+        world->GetResources().ReportContentError(m_file + ": missing or not valid JSON");
+    }
     return data;
 }
 
 void DataReader::Error(const std::string& path, const std::string& message) {
     ++m_errors;
-    engine::Log::Error(m_file + ": " + (path.empty() ? "" : path + ": ") + message);
+    const std::string text = m_file + ": " + (path.empty() ? "" : path + ": ") + message;
+    engine::Log::Error(text);
+    if (engine::World* world = engine::World::Current()) world->GetResources().ReportContentError(text);
 }
 
-bool DataReader::Int(const json& object, const std::string& path, const char* field, int& out, IntRule rule,
+bool DataReader::Int(const json& object, const std::string& path, const char* field, int& out, IntBounds rule,
                      bool required) {
     const std::string at = Member(path, field);
     auto it = object.find(field);
     if (it == object.end()) {
-        if (required) Error(at, std::string("missing; ") + IntExpectation(rule));
+        if (required) Error(at, "missing; " + IntExpectation(rule));
         return false;
     }
     if (!IntFits(*it, rule, out)) {
@@ -96,11 +121,11 @@ bool DataReader::Int(const json& object, const std::string& path, const char* fi
 }
 
 bool DataReader::Float(const json& object, const std::string& path, const char* field, float& out,
-                       FloatRule rule, bool required) {
+                       FloatBounds rule, bool required) {
     const std::string at = Member(path, field);
     auto it = object.find(field);
     if (it == object.end()) {
-        if (required) Error(at, std::string("missing; ") + FloatExpectation(rule));
+        if (required) Error(at, "missing; " + FloatExpectation(rule));
         return false;
     }
     if (!FloatFits(*it, rule, out)) {
@@ -191,21 +216,21 @@ bool DataReader::Range(const json& object, const std::string& path, const char* 
 }
 
 bool DataReader::IntRange(const json& object, const std::string& path, const char* field, int& min, int& max,
-                          IntRule rule) {
+                          IntBounds rule) {
     return Range(
         object, path, field, min, max, [rule](const json& v, int& out) { return IntFits(v, rule, out); },
-        IntExpectation(rule));
+        IntExpectation(rule).c_str());
 }
 
 bool DataReader::FloatRange(const json& object, const std::string& path, const char* field, float& min,
-                            float& max, FloatRule rule) {
+                            float& max, FloatBounds rule) {
     return Range(
         object, path, field, min, max, [rule](const json& v, float& out) { return FloatFits(v, rule, out); },
-        FloatExpectation(rule));
+        FloatExpectation(rule).c_str());
 }
 
 bool DataReader::Vector(const json& object, const std::string& path, const char* field, engine::Vector3& out,
-                        FloatRule rule) {
+                        FloatBounds rule) {
     auto it = object.find(field);
     if (it == object.end()) return false;
     engine::Vector3 read(0.0f);
@@ -213,10 +238,8 @@ bool DataReader::Vector(const json& object, const std::string& path, const char*
     for (int i = 0; ok && i < 3; ++i)
         ok = FloatFits((*it)[i], rule, read[i]);
     if (!ok) {
-        const char* kind = rule == FloatRule::Positive      ? "positive "
-                           : rule == FloatRule::NonNegative ? "non-negative "
-                                                            : "";
-        Error(Member(path, field), std::string("expected three ") + kind + "numbers [x, y, z]");
+        Error(Member(path, field),
+              "expected three numbers [x, y, z]; each " + FloatExpectation(rule).substr(9));
         return false;
     }
     out = read;
@@ -234,7 +257,7 @@ bool DataReader::ColorValue(const json& value, const std::string& path, engine::
         float channels[4] = {0, 0, 0, 1};
         bool ok = true;
         for (size_t i = 0; i < value.size() && ok; ++i)
-            ok = FloatFits(value[i], FloatRule::NonNegative, channels[i]) && channels[i] <= 1.0f;
+            ok = FloatFits(value[i], FloatBounds(FloatRule::NonNegative, 1.0f), channels[i]);
         if (ok) {
             out = engine::Color(channels[0], channels[1], channels[2], channels[3]);
             return true;

@@ -5,6 +5,14 @@
 
 #include "game/data_file.h"
 
+namespace {
+// Declared ranges: amounts of coins or experience per event, positions in a field, seconds of a match.
+constexpr int c_maxAmount = 1'000'000'000;
+constexpr int c_maxPosition = 1000;
+constexpr float c_maxMultiplier = 100.0f;
+constexpr float c_maxMatchSeconds = 3600.0f;
+}  // namespace
+
 GeneralSettings LoadGeneralSettings(const std::string& file) {
     GeneralSettings settings;
     DataReader reader(file);
@@ -18,7 +26,7 @@ GeneralSettings LoadGeneralSettings(const std::string& file) {
     reader.UnknownFields(json, "",
                          {"CoinsPerKill", "CoinsPerPosition", "UpgradeCosts",
                           "DamageMultiplierPerPlayersLeft", "MaxDamagesTime"});
-    reader.Int(json, "", "CoinsPerKill", settings.CoinsPerKill, IntRule::NonNegative);
+    reader.Int(json, "", "CoinsPerKill", settings.CoinsPerKill, {IntRule::NonNegative, c_maxAmount});
 
     if (auto rows = json.find("CoinsPerPosition"); rows != json.end()) {
         if (!rows->is_array()) {
@@ -33,9 +41,10 @@ GeneralSettings LoadGeneralSettings(const std::string& file) {
                 }
                 reader.UnknownFields(row, path, {"Position", "Coins", "Experience"});
                 CoinsPerPosition entry;
-                bool ok = reader.Int(row, path, "Position", entry.Position, IntRule::Positive, true);
-                reader.Int(row, path, "Coins", entry.Coins, IntRule::NonNegative);
-                reader.Int(row, path, "Experience", entry.Experience, IntRule::NonNegative);
+                bool ok = reader.Int(row, path, "Position", entry.Position,
+                                     {IntRule::Positive, c_maxPosition}, true);
+                reader.Int(row, path, "Coins", entry.Coins, {IntRule::NonNegative, c_maxAmount});
+                reader.Int(row, path, "Experience", entry.Experience, {IntRule::NonNegative, c_maxAmount});
                 if (!ok) continue;
                 const bool repeated =
                     std::any_of(settings.CoinsPerPosition.begin(), settings.CoinsPerPosition.end(),
@@ -62,17 +71,19 @@ GeneralSettings LoadGeneralSettings(const std::string& file) {
         std::vector<int> values;
         for (size_t i = 0; ok && i < costs->size(); ++i) {
             const nlohmann::json& v = (*costs)[i];
-            ok = v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= INT32_MAX;
+            ok = v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= c_maxAmount;
             if (ok) values.push_back(v.get<int>());
         }
         // A partial cost list would make some upgrades free, so a bad list is dropped whole.
         if (ok)
             settings.UpgradeCosts = std::move(values);
         else
-            reader.Error("UpgradeCosts", "expected a list of non-negative integers");
+            reader.Error("UpgradeCosts",
+                         "expected a list of non-negative integers up to " + std::to_string(c_maxAmount));
     }
     reader.FloatRange(json, "", "DamageMultiplierPerPlayersLeft", settings.DamageMultiplierPerPlayersLeft.min,
-                      settings.DamageMultiplierPerPlayersLeft.max, FloatRule::NonNegative);
-    reader.Float(json, "", "MaxDamagesTime", settings.MaxDamagesTime, FloatRule::Positive);
+                      settings.DamageMultiplierPerPlayersLeft.max, {FloatRule::NonNegative, c_maxMultiplier});
+    reader.Float(json, "", "MaxDamagesTime", settings.MaxDamagesTime,
+                 {FloatRule::Positive, c_maxMatchSeconds});
     return settings;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/save_manager.h"
+#include "core/utils/saturating.h"
 #include "engine/scene/log.h"
 #include "game/car_stats.h"
 
@@ -48,7 +49,7 @@ void InventoryManager::SetCurrency(const std::string& id, int value) {
 }
 
 void InventoryManager::AddCurrency(const std::string& id, int value) {
-    SetCurrency(id, GetCurrency(id) + value);
+    SetCurrency(id, Core::SaturatingAdd(GetCurrency(id), value));
 }
 
 int InventoryManager::GetTempCurrency(const std::string& id) const {
@@ -62,11 +63,11 @@ void InventoryManager::SetTempCurrency(const std::string& id, int value) {
 }
 
 void InventoryManager::AddTempCurrency(const std::string& id, int value) {
-    SetTempCurrency(id, GetTempCurrency(id) + value);
+    SetTempCurrency(id, Core::SaturatingAdd(GetTempCurrency(id), value));
 }
 
 void InventoryManager::CreditTempCurrency(const std::string& id) {
-    SetCurrency(id, GetTempCurrency(id) + GetCurrency(id));
+    SetCurrency(id, Core::SaturatingAdd(GetTempCurrency(id), GetCurrency(id)));
 }
 
 void InventoryManager::CreditTempCurrency() {
@@ -123,7 +124,7 @@ bool InventoryManager::BuyItem(const std::string& id, bool free) {
         if (item->CurrencyType != c_buyWithCurrency) return false;
         const int owned = GetCurrency(item->Currency);
         if (owned < item->CurrencyAmount) return false;
-        SetCurrency(item->Currency, owned - item->CurrencyAmount);
+        SetCurrency(item->Currency, Core::SaturatingSub(owned, item->CurrencyAmount));
     }
     SetItemState(id, InventoryItemState::OWNED);
     OnInventoryItemChanged.Invoke();

@@ -17,6 +17,14 @@ namespace {
 // Bonus pool ids a level may name.
 constexpr const char* c_bonusIds[] = {"bonus_heal", "bonus_size", "bonus_gun", "bonus_ball", "bonus_random"};
 
+// Declared ranges. A field of 50 opponents already costs several times real time headless; spawn delays
+// are seconds of game time; extra stat points are spread over three stats of at most 5 levels each.
+constexpr int c_maxOpponents = 50;
+constexpr int c_maxExtraStats = 30;
+constexpr int c_maxStatBonus = 10;
+constexpr int c_maxExperience = 1'000'000'000;
+constexpr float c_maxSpawnSeconds = 3600.0f;
+
 bool IsBonusId(const std::string& id) {
     for (const char* known : c_bonusIds) {
         if (id == known) return true;
@@ -31,16 +39,17 @@ LevelData ReadLevel(DataReader& reader, const nlohmann::json& entry, const std::
         {"Arena", "OpponentsCount", "OpponentsCars", "OpponentsExtraStats", "SpeedBonus", "SteerBonus",
          "StrengthBonus", "ExperienceToNextLevel", "Bonusses", "FirstSpawnDelay", "SpawnInterval"});
     reader.String(entry, path, "Arena", level.Arena, true);
-    reader.Int(entry, path, "OpponentsCount", level.OpponentsCount, IntRule::Positive);
+    reader.Int(entry, path, "OpponentsCount", level.OpponentsCount, {IntRule::Positive, c_maxOpponents});
     reader.StringList(entry, path, "OpponentsCars", level.OpponentsCars);
     if (level.OpponentsCount > 1 && level.OpponentsCars.empty())
         reader.Error(Member(path, "OpponentsCars"), "expected at least one car id for the opponents");
     reader.IntRange(entry, path, "OpponentsExtraStats", level.OpponentsExtraStats.min,
-                    level.OpponentsExtraStats.max, IntRule::NonNegative);
-    reader.Int(entry, path, "SpeedBonus", level.SpeedBonus, IntRule::NonNegative);
-    reader.Int(entry, path, "SteerBonus", level.SteerBonus, IntRule::NonNegative);
-    reader.Int(entry, path, "StrengthBonus", level.StrengthBonus, IntRule::NonNegative);
-    reader.Int(entry, path, "ExperienceToNextLevel", level.ExperienceToNextLevel, IntRule::Positive);
+                    level.OpponentsExtraStats.max, {IntRule::NonNegative, c_maxExtraStats});
+    reader.Int(entry, path, "SpeedBonus", level.SpeedBonus, {IntRule::NonNegative, c_maxStatBonus});
+    reader.Int(entry, path, "SteerBonus", level.SteerBonus, {IntRule::NonNegative, c_maxStatBonus});
+    reader.Int(entry, path, "StrengthBonus", level.StrengthBonus, {IntRule::NonNegative, c_maxStatBonus});
+    reader.Int(entry, path, "ExperienceToNextLevel", level.ExperienceToNextLevel,
+               {IntRule::Positive, c_maxExperience});
     std::vector<std::string> bonuses;
     if (reader.StringList(entry, path, "Bonusses", bonuses)) {
         for (size_t i = 0; i < bonuses.size(); ++i) {
@@ -50,9 +59,10 @@ LevelData ReadLevel(DataReader& reader, const nlohmann::json& entry, const std::
                 reader.Error(Element(Member(path, "Bonusses"), i), "unknown bonus id \"" + bonuses[i] + "\"");
         }
     }
-    reader.Float(entry, path, "FirstSpawnDelay", level.FirstSpawnDelay, FloatRule::NonNegative);
+    reader.Float(entry, path, "FirstSpawnDelay", level.FirstSpawnDelay,
+                 {FloatRule::NonNegative, c_maxSpawnSeconds});
     reader.FloatRange(entry, path, "SpawnInterval", level.SpawnInterval.min, level.SpawnInterval.max,
-                      FloatRule::Positive);
+                      {FloatRule::Positive, c_maxSpawnSeconds});
     return level;
 }
 

@@ -8,6 +8,7 @@
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/input/input_state.h"
+#include "core/utils/saturating.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
@@ -216,7 +217,8 @@ MatchReport MatchRunner::PlayMatch() {
         game->CompleteLevel(false);
         Step();
     }
-    report.CoinsGained = inventory->GetCurrency(ProgressionManager::c_coinCurrency) - coinsBefore;
+    report.CoinsGained =
+        Vosk::Core::SaturatingSub(inventory->GetCurrency(ProgressionManager::c_coinCurrency), coinsBefore);
     report.LevelAfter = save->GetLevel();
     return report;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/save_manager.h"
+#include "core/utils/saturating.h"
 #include "engine/scene/log.h"
 #include "engine/scene/time.h"
 #include "game/inventory_manager.h"
@@ -186,7 +187,9 @@ int ProgressionManager::GetCurrentExperience() {
 
 void ProgressionManager::AddExperience(int value) {
     if (InventoryManager* inventory = Inventory())
-        inventory->SetCurrency(c_experienceCurrency, inventory->GetCurrency(c_experienceCurrency) + value);
+        inventory->SetCurrency(
+            c_experienceCurrency,
+            Vosk::Core::SaturatingAdd(inventory->GetCurrency(c_experienceCurrency), value));
 }
 
 void ProgressionManager::ResetExperience() {

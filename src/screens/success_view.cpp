@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/save_manager.h"
+#include "core/utils/saturating.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
@@ -118,13 +119,14 @@ SuccessView::Results SuccessView::BookRewards() {
         engine::Log::Error("[SuccessView] ExperienceToNextLevel must be above 0; using 1");
         need = 1;
     }
-    results.expRatioEnd = std::clamp(static_cast<float>(exp + gain) / static_cast<float>(need), 0.0f, 1.0f);
+    results.expRatioEnd = std::clamp(
+        static_cast<float>(Vosk::Core::SaturatingAdd(exp, gain)) / static_cast<float>(need), 0.0f, 1.0f);
     results.nextLevel = results.expRatioEnd >= 1.0f;
 
     const int tempCoins = inventory->GetTempCurrency(c_coin);
     const int positionCoins = progression->GetCoinsPerPosition(position);
     results.nextArenaRanks = levels->GetNextArenaRanksToGo() - 1;
-    m_coinsTotal = tempCoins + positionCoins;
+    m_coinsTotal = Vosk::Core::SaturatingAdd(tempCoins, positionCoins);
 
     // The new level is stored before the cleared experience so that the one flush below keeps both: a
     // process killed right after the results never has the bar emptied without the level gained.
@@ -153,7 +155,7 @@ void SuccessView::FillPanel(const Results& results, int position, int kills, flo
     SetText(m_positionLabel, PositionText(position));
     SetText(m_destroyedLabel, DestroyedText(kills));
     SetText(m_gaugeLeftLabel, std::to_string(results.playerRank));
-    SetText(m_gaugeRightLabel, std::to_string(results.playerRank + 1));
+    SetText(m_gaugeRightLabel, std::to_string(Vosk::Core::SaturatingAdd(results.playerRank, 1)));
     if (m_gaugeProgress) {
         engine::Tween::Kill(m_gaugeProgress);
         m_gaugeProgress->SetFillAmount(expRatioStart);
@@ -184,7 +186,7 @@ engine::Routine SuccessView::ResultsRoutine() {
         if (auto* animator = m_nextArena->GetComponent<engine::Animator>()) animator->Play();
     }
     PlaySound("bang");
-    SetText(m_gaugeLeftLabel, std::to_string(results.playerRank + 1));
+    SetText(m_gaugeLeftLabel, std::to_string(Vosk::Core::SaturatingAdd(results.playerRank, 1)));
     SetText(m_gaugeRightLabel, std::to_string(results.playerRank + 2));
     if (m_gaugeProgress) {
         engine::Tween::Kill(m_gaugeProgress);

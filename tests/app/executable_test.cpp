@@ -1,5 +1,6 @@
 // Runs the built derby executable as a user would, each case in its own temporary data directory.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,6 +393,58 @@ TEST_F(ExecutableTest, EveryMatchReportsItsLevelStartAndEndToEachAnalyticsServic
         EXPECT_EQ(starts, levels);
         EXPECT_EQ(ends, levels);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Output that cannot be written, and a second copy of the game: a clear failure, never a silent loss.
+TEST_F(ExecutableTest, WriteFailuresAndASecondCopyExitWithOneAndKeepTheSave) {
+    // The screenshot to a full disk: the write error is reported, not "written".
+    RunResult shot = Run({"--screenshot", "/dev/full", "--frames", "2", "--data-dir", DataDir().string()},
+                         {{"DISPLAY", ""}});
+    EXPECT_EQ(shot.ExitCode, 1) << shot.Err;
+    EXPECT_NE(shot.Err.find("Could not write /dev/full"), std::string::npos) << shot.Err;
+
+    // Headless rounds whose output goes to a full disk, or to a closed stdout: exit 1, and the round was
+    // saved first.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed stdout" : "stdout on /dev/full");
+        fs::remove_all(DataDir());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 2);
+            if (closed) {
+                ::close(1);
+            } else {
+                ::dup2(::open("/dev/full", O_WRONLY), 1);
+            }
+            const std::string dir = DataDir().string();
+            ::execl(DERBY_EXECUTABLE, DERBY_EXECUTABLE, "--headless", "--matches", "2", "--data-dir",
+                    dir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // Every round books experience, or a level when the bar fills: either shows the round was saved.
+        const engine::Prefs saved(SaveFile());
+        EXPECT_TRUE(saved.GetInt("Level", 1) > 1 || saved.GetInt("Currencyexp", 0) > 0)
+            << "the first round is in the save";
+        EXPECT_EQ(ReadText(DataDir() / "derby.lock"), "") << "no output landed in a file of the game";
+    }
+
+    // While one copy holds the data folder, a second is turned away.
+    const int lock = ::open((DataDir() / "derby.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    RunResult second = Run({"--headless", "--data-dir", DataDir().string()});
+    ::close(lock);
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_NE(second.Err.find("another copy of the game is using the data folder"), std::string::npos)
+        << second.Err;
 }
 
 }  // namespace

@@ -60,6 +60,18 @@ CarTuningTable DefaultCarTuning() {
     return table;
 }
 
+namespace {
+// Declared ranges of the tuning (units, kilograms, units per second, radians per second); far above any
+// car that drives, far below what makes the physics blow up or a round never end.
+constexpr float c_maxSize = 100.0f;
+constexpr float c_maxMass = 100000.0f;
+constexpr float c_maxFactor = 100.0f;
+constexpr float c_maxSpeed = 1000.0f;
+constexpr float c_maxAngularSpeed = 1000.0f;
+constexpr float c_maxAcceleration = 1000000.0f;
+constexpr float c_maxSteering = 10000.0f;
+}  // namespace
+
 CarTuningTable LoadCarTuning() {
     CarTuningTable table = DefaultCarTuning();
     engine::World* world = engine::World::Current();
@@ -78,13 +90,15 @@ CarTuningTable LoadCarTuning() {
     if (auto ranges = data->find("statRanges"); ranges != data->end()) {
         if (ranges->is_object()) {
             CarStatRanges& r = table.StatRanges;
-            const FloatRule rule = FloatRule::NonNegative;
-            reader.FloatRange(*ranges, "statRanges", "velocity", r.VelocityMin, r.VelocityMax, rule);
+            constexpr FloatRule rule = FloatRule::NonNegative;
+            reader.FloatRange(*ranges, "statRanges", "velocity", r.VelocityMin, r.VelocityMax,
+                              {rule, c_maxSpeed});
             reader.FloatRange(*ranges, "statRanges", "acceleration", r.AccelerationMin, r.AccelerationMax,
-                              rule);
-            reader.FloatRange(*ranges, "statRanges", "steering", r.SteeringMin, r.SteeringMax, rule);
+                              {rule, c_maxAcceleration});
+            reader.FloatRange(*ranges, "statRanges", "steering", r.SteeringMin, r.SteeringMax,
+                              {rule, c_maxSteering});
             reader.FloatRange(*ranges, "statRanges", "damageMultiplier", r.DamageMultiplierMin,
-                              r.DamageMultiplierMax, rule);
+                              r.DamageMultiplierMax, {rule, c_maxFactor});
             reader.UnknownFields(*ranges, "statRanges",
                                  {"velocity", "acceleration", "steering", "damageMultiplier"});
         } else {
@@ -113,22 +127,22 @@ CarTuningTable LoadCarTuning() {
         }
         const nlohmann::json& o = *it;
         constexpr FloatRule positive = FloatRule::Positive, nonNegative = FloatRule::NonNegative;
-        reader.Vector(o, where, "bodySize", car->BodySize, positive);
-        reader.Float(o, where, "boxMass", car->BoxMass, positive);
-        reader.Float(o, where, "boxFriction", car->BoxFriction, nonNegative);
-        reader.Float(o, where, "boxBounciness", car->BoxBounciness, nonNegative);
-        reader.Float(o, where, "sphereDiameter", car->SphereDiameter, positive);
-        reader.Float(o, where, "sphereMass", car->SphereMass, positive);
-        reader.Float(o, where, "sphereFriction", car->SphereFriction, nonNegative);
-        reader.Float(o, where, "sphereDrag", car->SphereDrag, nonNegative);
-        reader.Float(o, where, "sphereAngularDrag", car->SphereAngularDrag, nonNegative);
-        reader.Float(o, where, "maxAngularVelocity", car->MaxAngularVelocity, positive);
-        reader.Float(o, where, "wheelRadius", car->WheelRadius, positive);
-        reader.Float(o, where, "wheelWidth", car->WheelWidth, positive);
-        reader.Float(o, where, "maxVelocity", car->MaxVelocity, positive);
-        reader.Float(o, where, "acceleration", car->Acceleration, positive);
-        reader.Float(o, where, "steering", car->Steering, positive);
-        reader.Vector(o, where, "defaultColor", car->DefaultColor, nonNegative);
+        reader.Vector(o, where, "bodySize", car->BodySize, {positive, c_maxSize});
+        reader.Float(o, where, "boxMass", car->BoxMass, {positive, c_maxMass});
+        reader.Float(o, where, "boxFriction", car->BoxFriction, {nonNegative, c_maxFactor});
+        reader.Float(o, where, "boxBounciness", car->BoxBounciness, {nonNegative, 1.0f});
+        reader.Float(o, where, "sphereDiameter", car->SphereDiameter, {positive, c_maxSize});
+        reader.Float(o, where, "sphereMass", car->SphereMass, {positive, c_maxMass});
+        reader.Float(o, where, "sphereFriction", car->SphereFriction, {nonNegative, c_maxFactor});
+        reader.Float(o, where, "sphereDrag", car->SphereDrag, {nonNegative, c_maxFactor});
+        reader.Float(o, where, "sphereAngularDrag", car->SphereAngularDrag, {nonNegative, c_maxFactor});
+        reader.Float(o, where, "maxAngularVelocity", car->MaxAngularVelocity, {positive, c_maxAngularSpeed});
+        reader.Float(o, where, "wheelRadius", car->WheelRadius, {positive, c_maxSize});
+        reader.Float(o, where, "wheelWidth", car->WheelWidth, {positive, c_maxSize});
+        reader.Float(o, where, "maxVelocity", car->MaxVelocity, {positive, c_maxSpeed});
+        reader.Float(o, where, "acceleration", car->Acceleration, {positive, c_maxAcceleration});
+        reader.Float(o, where, "steering", car->Steering, {positive, c_maxSteering});
+        reader.Vector(o, where, "defaultColor", car->DefaultColor, {nonNegative, 1.0f});
         reader.UnknownFields(
             o, where,
             {"bodySize", "boxMass", "boxFriction", "boxBounciness", "sphereDiameter", "sphereMass",

@@ -243,6 +243,21 @@ std::optional<long long> DamagedCopyNumber(const std::string& name, const std::s
     return n;
 }
 
+// Moves `from` to `to` unless something is there already (false with errno set, the file left as it was).
+bool RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;  // EINVAL: a file system without the flag
+#endif
+    // Without the kernel's check (another file system, or the browser's): look, then move.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // Renames a damaged file to <file>.damaged.N, N one above the newest copy there (<file>.damaged when there
 // is none), then deletes all but the newest c_keptDamagedCopies copies, so that a file damaged again and
 // again can never fill the folder nor block the move.
@@ -265,8 +280,7 @@ std::optional<fs::path> MoveAside(const fs::path& path) {
     if (!numbers.empty()) next = *std::max_element(numbers.begin(), numbers.end()) + 1;
     fs::path target = copyName(next);
     // Another copy of the game could take the name in between: never replace what is there.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0 &&
-        !(errno == EINVAL && ::rename(path.c_str(), target.c_str()) == 0)) {
+    if (!RenameWithoutReplacing(path, target)) {
         Log::Error("[Prefs] Cannot move the damaged file " + path.string() + " aside: " + ErrnoText());
         return std::nullopt;
     }

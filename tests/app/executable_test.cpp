@@ -318,6 +318,52 @@ TEST_F(ExecutableTest, ContentIsFoundOrTheStartFailsNamingWhatIsMissing) {
     }
 }
 
+TEST_F(ExecutableTest, BrokenContentStopsTheGameBeforeAnyRoundNamingFileAndField) {
+    const fs::path content = fs::path(DERBY_DEFAULT_CONTENT_DIR);
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> breakLevels;
+        std::vector<std::string> messages;  // each must be in stderr
+    };
+    const Case cases[] = {
+        {"a count past its range",
+         [](nlohmann::json& levels) { levels["levels"][0]["OpponentsCount"] = 1000000000; },
+         {"levels.json", "OpponentsCount"}},
+        {"a number too big for a float",
+         [](nlohmann::json& levels) { levels["levels"][0]["FirstSpawnDelay"] = 1e39; },
+         {"levels.json", "FirstSpawnDelay"}},
+        {"an unknown arena",
+         [](nlohmann::json& levels) { levels["levels"][0]["Arena"] = "arena_nowhere"; },
+         {"levels.json", "arena_nowhere"}},
+        {"an unknown car",
+         [](nlohmann::json& levels) { levels["levels"][0]["OpponentsCars"][0] = "car_nowhere"; },
+         {"levels.json", "car_nowhere"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path broken = m_dir / ("broken" + std::to_string(n++));
+        fs::copy(content, broken, fs::copy_options::recursive);
+        nlohmann::json levels;
+        std::ifstream(broken / "data/levels.json") >> levels;
+        c.breakLevels(levels);
+        std::ofstream(broken / "data/levels.json", std::ios::trunc) << levels.dump(2);
+        const std::string data = (m_dir / ("data" + std::to_string(n))).string();
+        for (const std::vector<std::string>& mode :
+             {std::vector<std::string>{"--headless", "--matches", "1"},
+              std::vector<std::string>{"--screenshot", (m_dir / "shot.png").string()}}) {
+            std::vector<std::string> args{"--content-dir", broken.string(), "--data-dir", data};
+            args.insert(args.end(), mode.begin(), mode.end());
+            RunResult r = Run(args);
+            EXPECT_EQ(r.ExitCode, 1) << c.what << " (" << mode[0] << ")\n" << r.Err;
+            EXPECT_TRUE(r.Out.empty()) << c.what << ": a round was played: " << r.Out;
+            for (const std::string& message : c.messages)
+                EXPECT_NE(r.Err.find(message), std::string::npos) << c.what << ": no '" << message << "' in\n"
+                                                                  << r.Err;
+        }
+        EXPECT_FALSE(fs::exists(m_dir / "shot.png")) << c.what << ": the window drew a frame";
+    }
+}
+
 TEST_F(ExecutableTest, ScreenshotWritesAPictureOfTheRequestedFrameWithoutADisplay) {
     const fs::path shot = m_dir / "menu.png";
     RunResult r = Run({"--screenshot", shot.string(), "--frames", "20", "--data-dir", DataDir().string()},

@@ -16,6 +16,8 @@ out=build/soak-windowed
 rm -rf "$out"
 mkdir -p "$out"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+# What system libraries hold until exit is theirs to free, not a leak of the game's (see the file).
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-system-libraries.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=0
 export ALSOFT_DRIVERS=null
 

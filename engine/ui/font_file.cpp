@@ -50,6 +50,9 @@ std::optional<std::filesystem::path> FindFontFile(const FontRequest& request) {
     }
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    // The game asks once and keeps the answer: fontconfig's caches go again (nothing else in the game
+    // uses fontconfig, and a later lookup initialises it anew).
+    FcFini();
     return found;
 }
 

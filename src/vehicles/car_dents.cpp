@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/log.h"
 #include "engine/scene/transform.h"
@@ -104,6 +105,10 @@ void CarDents::Dent(const Vector3& worldPoint, const Vector3& worldDirection, fl
 
 void CarDents::LateUpdate() {
     // Every hit of the frame (a pile-up gives several per physics step) reaches the drawn mesh at once.
+    // With nothing drawn (headless rounds) the mesh waits: the dents themselves are already in the
+    // offsets, which are the state; the drawn copy catches up on the first frame that is drawn.
+    const auto* render = GetWorld()->FindSystem<engine::RenderSystem>();
+    if (render && !render->Drawing()) return;
     for (DentedMesh& dented : m_meshes) {
         if (dented.Changed) Rebuild(dented);
     }

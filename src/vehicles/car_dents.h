@@ -7,7 +7,8 @@
 // Reset restores the authored shape.
 // The shape is game state: the same maths runs in every build, headless too. Nothing runs on a frame
 // without a hit: the meshes are rebuilt once at the end of a frame that dented them (however many hits
-// it had), and only then does the renderer upload them again.
+// it had), and only then does the renderer upload them again; while nothing is drawn (headless) the
+// drawn copy is left until a frame is.
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/transform.h"
 #include "vehicles/car_dents.h"
 #include "vehicles/combat_fixture.h"
@@ -172,6 +173,17 @@ TEST_F(CarDentsTest, ARamDentsTheSideThatWasHit) {
         }
     }
     EXPECT_GT(movedRight, 0);
+}
+
+TEST_F(CarDentsTest, WithNothingDrawnTheDentsWaitForTheFirstDrawnFrame) {
+    auto& render = World().GetSystem<engine::RenderSystem>();
+    render.SetDrawing(false);
+    HitFromLeft("MiddleL", 0.3f);
+    EXPECT_GT(MaxOffset(), 0.0f) << "the dent is in the car's state";
+    EXPECT_EQ(Drawn().Vertices, m_authored->Vertices) << "and not yet in the drawn copy";
+    render.SetDrawing(true);
+    StepFrame(0.02f);
+    EXPECT_NE(Drawn().Vertices, m_authored->Vertices);
 }
 
 TEST_F(CarDentsTest, TheMeshesGoBackToTheWorldsPoolWithTheCarAndComeOutClean) {

@@ -13,8 +13,8 @@
 #include "engine/scene/world.h"
 #include "game/level_manager.h"
 #include "game/match_runner.h"
-#include "prefabs/game_scene.h"
 #include "match_clock.h"
+#include "prefabs/game_scene.h"
 
 namespace {
 
@@ -42,9 +42,11 @@ void BM_HeadlessMatchFieldSize(benchmark::State& state) {
     state.counters["cars"] = static_cast<double>(reported);
     state.counters["decided_share"] = rounds ? static_cast<double>(decided) / rounds : 0.0;
     state.counters["game_s_per_match"] = rounds ? matchClock.GameSeconds / rounds : 0.0;
-    state.counters["x_real_time"] = matchClock.WallSeconds > 0.0 ? matchClock.GameSeconds / matchClock.WallSeconds : 0.0;
+    state.counters["x_real_time"] =
+        matchClock.WallSeconds > 0.0 ? matchClock.GameSeconds / matchClock.WallSeconds : 0.0;
     state.counters["ms_per_car_game_s"] =
-        matchClock.GameSeconds > 0.0 ? matchClock.WallSeconds * 1000.0 / (cars * matchClock.GameSeconds) : 0.0;
+        matchClock.GameSeconds > 0.0 ? matchClock.WallSeconds * 1000.0 / (cars * matchClock.GameSeconds)
+                                     : 0.0;
 }
 BENCHMARK(BM_HeadlessMatchFieldSize)->Arg(20)->Arg(100)->Arg(200)->Iterations(4)->Unit(benchmark::kSecond);
 

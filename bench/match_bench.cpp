@@ -14,8 +14,8 @@
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/match_runner.h"
-#include "prefabs/game_scene.h"
 #include "match_clock.h"
+#include "prefabs/game_scene.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void BM_HeadlessMatch20Cars(benchmark::State& state) {
     world.GetSystem<engine::RenderSystem>().SetDrawing(false);  // as the headless game runs
     MatchRunner runner(world, 1);
     runner.Boot();
-    double gameSeconds = 0.0, wallSeconds = 0.0;            // the whole round, screens included
+    double gameSeconds = 0.0, wallSeconds = 0.0;  // the whole round, screens included
     using Clock = std::chrono::steady_clock;
     derby::bench::MatchClock matchClock;
     matchClock.Watch(runner, world);
@@ -65,7 +65,8 @@ void BM_HeadlessMatch20Cars(benchmark::State& state) {
     state.counters["x_real_time_round"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
     state.counters["game_s_per_match"] = rounds ? matchClock.GameSeconds / rounds : 0.0;
     state.counters["wall_s_per_match"] = rounds ? matchClock.WallSeconds / rounds : 0.0;
-    state.counters["x_real_time"] = matchClock.WallSeconds > 0.0 ? matchClock.GameSeconds / matchClock.WallSeconds : 0.0;
+    state.counters["x_real_time"] =
+        matchClock.WallSeconds > 0.0 ? matchClock.GameSeconds / matchClock.WallSeconds : 0.0;
     state.counters["objects_after_first"] = static_cast<double>(objectsAfterFirst);
     state.counters["objects_after_last"] = static_cast<double>(world.CountObjects());
     state.counters["pooled_after_first"] = static_cast<double>(pooledAfterFirst);

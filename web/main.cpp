@@ -38,9 +38,8 @@ EM_JS(void, derby_page_event, (const char* kind, const char* text), {
 });
 
 // True when the page address asks for the benchmark match (?bench=match20).
-EM_JS(int, derby_page_wants_bench_match, (), {
-    return new URLSearchParams(window.location.search).get('bench') === 'match20' ? 1 : 0;
-});
+EM_JS(int, derby_page_wants_bench_match, (),
+      { return new URLSearchParams(window.location.search).get('bench') == = 'match20' ? 1 : 0; });
 
 // The benchmark's scene: level 16 (twenty cars in the pit), the equipped car, straight into the match,
 // as the native renderer's match benchmark sets it up.
@@ -88,8 +87,8 @@ void StartGame(bool /*persistent*/, void*) {
 
 extern "C" {
 // What the page (and its tests) can ask the running game: the screen that is up, the frame count, the
-// drawing size, the writes to IndexedDB, the player's car, and where a UI object is (its path below "UICanvas"), so that
-// taps land on buttons without a table of coordinates per viewport. Returns JSON.
+// drawing size, the writes to IndexedDB, the player's car, and where a UI object is (its path below
+// "UICanvas"), so that taps land on buttons without a table of coordinates per viewport. Returns JSON.
 EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
     static std::string answer;
     nlohmann::json out = nlohmann::json::object();
@@ -115,7 +114,10 @@ EMSCRIPTEN_KEEPALIVE const char* derby_probe(const char* uiPath) {
                 if (auto* rect = target->GetComponent<engine::RectTransform>()) {
                     const engine::Rect r = rect->GetWorldRect();
                     // Pixels with the origin at the top left, as the page measures them.
-                    out["ui"] = {{"x", r.X}, {"y", app.ScreenHeight - r.Y - r.Height}, {"w", r.Width}, {"h", r.Height}};
+                    out["ui"] = {{"x", r.X},
+                                 {"y", app.ScreenHeight - r.Y - r.Height},
+                                 {"w", r.Width},
+                                 {"h", r.Height}};
                     if (auto* button = target->GetComponent<engine::Button>())
                         out["ui"]["interactable"] = button->IsInteractable();
                 }

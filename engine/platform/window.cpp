@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <csignal>
 
-#include "engine/platform/gamepad_mappings.h"
 #include "engine/input/input_state.h"
+#include "engine/platform/gamepad_mappings.h"
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
 #include "engine/platform/sdl_input.h"

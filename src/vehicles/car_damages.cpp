@@ -191,7 +191,8 @@ void CarDamages::AddDamage(const Vector3& position, float amount, const Vector3&
     const float before = zone->Condition();
     zone->AddDamage(m_damageMultiplier * amount, m_car && m_car->IsPlayer());
     if (m_dents) {
-        const auto index = std::find(m_damagePoints.begin(), m_damagePoints.end(), zone) - m_damagePoints.begin();
+        const auto index =
+            std::find(m_damagePoints.begin(), m_damagePoints.end(), zone) - m_damagePoints.begin();
         m_dents->Dent(position, direction, before - zone->Condition(), static_cast<int>(index));
     }
     UpdateEngineState();

@@ -13,7 +13,7 @@
 
 // What one car keeps for one dented mesh.
 struct DentBuffers {
-    std::shared_ptr<engine::Mesh> Mesh;     // the drawn copy
+    std::shared_ptr<engine::Mesh> Mesh;  // the drawn copy
     // What each zone's hits pushed each vertex, in the car body's frame: zone after zone, one entry per
     // vertex (kept apart so that a repair of one zone gives back exactly that zone's dents).
     std::vector<engine::Vector3> Offsets;

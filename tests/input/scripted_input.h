@@ -18,7 +18,7 @@ public:
     bool Pressed = false;
     std::set<engine::Key> Keys;
     bool GamepadConnected = false;
-    engine::Vector2 LeftStick{0.0f};  // controller convention: +y is down
+    engine::Vector2 LeftStick{0.0f};                // controller convention: +y is down
     float TriggerLeft = 0.0f, TriggerRight = 0.0f;  // 0 released .. 1 pressed
     std::set<engine::GamepadButton> Buttons;
 

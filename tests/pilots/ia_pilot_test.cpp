@@ -73,7 +73,8 @@ TEST_F(IAPilotTest, TheClosestCarIsHuntedWhereverItIsAndWhereItIsGoing) {
                           Case{"30 to the left", -30, 0, 0, -1}, Case{"far off to the right", 45, 30, 0, 1},
                           Case{"30 ahead, driving right: aims ahead of it", 0, 30, 20, 1},
                           Case{"30 ahead, driving left", 0, 30, -20, -1}}) {
-        const Vector3 side = engine::Math::Cross(engine::Math::Up, engine::Math::Normalized(m_ai->GetDirection()));
+        const Vector3 side =
+            engine::Math::Cross(engine::Math::Up, engine::Math::Normalized(m_ai->GetDirection()));
         PlaceTargetAndDecide(c.right, c.ahead, side * c.sideways);
         EXPECT_EQ(SteerSign(), c.steer) << c.name;
     }

@@ -11,7 +11,6 @@
 
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
-#include "scenarios/offscreen_gl.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -20,6 +19,7 @@
 #include "engine/render/render_system.h"
 #include "engine/scene/log.h"
 #include "engine/scene/world.h"
+#include "scenarios/offscreen_gl.h"
 
 namespace derby::test {
 

@@ -35,15 +35,19 @@ protected:
     // The template's body mesh, which the car's copy was taken from.
     std::shared_ptr<engine::Mesh> Authored() {
         engine::GameObject* tmpl = World().GetTemplate("car_rally");
-        return tmpl->GetTransform()->Find(m_dents->m_bodyPath)->GetGameObject()
-            ->GetComponent<engine::MeshFilter>()->GetSharedMesh();
+        return tmpl->GetTransform()
+            ->Find(m_dents->m_bodyPath)
+            ->GetGameObject()
+            ->GetComponent<engine::MeshFilter>()
+            ->GetSharedMesh();
     }
     const engine::Mesh& Drawn() const { return *m_filter->GetSharedMesh(); }
 
     // A hit on a zone, pushing from the car's left side toward its right (world direction), and the
     // end of the frame, where the drawn mesh takes the dents in.
     void HitFromLeft(const std::string& zone, float amount) {
-        m_car->GetDamages()->AddDamage(ZonePosition(m_car, zone), amount, m_body->TransformDirection(Math::Right));
+        m_car->GetDamages()->AddDamage(ZonePosition(m_car, zone), amount,
+                                       m_body->TransformDirection(Math::Right));
         StepFrame(0.02f);
     }
     void Repair(float amount) {
@@ -197,8 +201,7 @@ TEST_F(CarDentsTest, TheMeshesGoBackToTheWorldsPoolWithTheCarAndComeOutClean) {
 
     Car* next = SpawnCombatCar("Next", Vector3(0, 0, 0));
     StepFrame(0.02f);
-    auto* filter = next->GetTransform()->Find(bodyPath)->GetGameObject()
-                       ->GetComponent<engine::MeshFilter>();
+    auto* filter = next->GetTransform()->Find(bodyPath)->GetGameObject()->GetComponent<engine::MeshFilter>();
     EXPECT_EQ(filter->GetSharedMesh().get(), used) << "the next car of the model reuses the mesh";
     EXPECT_EQ(filter->GetSharedMesh()->Vertices, m_authored->Vertices);
     EXPECT_EQ(pool.CountPooled(*m_authored), 0u);

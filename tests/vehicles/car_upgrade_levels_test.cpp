@@ -105,9 +105,9 @@ TEST_F(CarUpgradeLevelsTest, EveryLevelOfEveryStatOnEveryCarIsFelt) {
             const float speed = TopSpeed(id, level);
             const float turn = TurnRate(id, level);
             const float damage = DamageTaken(id, level);
-            RecordProperty(id + "_level" + std::to_string(level),
-                           std::to_string(speed) + " m/s, " + std::to_string(turn) + " deg/s, " +
-                               std::to_string(damage) + " damage");
+            RecordProperty(id + "_level" + std::to_string(level), std::to_string(speed) + " m/s, " +
+                                                                      std::to_string(turn) + " deg/s, " +
+                                                                      std::to_string(damage) + " damage");
             std::printf("%s level %d: top speed %.1f, turn %.0f deg/s, damage %.3f\n", id.c_str(), level,
                         speed, turn, damage);
             EXPECT_GT(damage, 0.0f) << "the ram lands";

@@ -7,7 +7,8 @@
 #include <cmath>
 
 // Browsers ignore vibrate() before the first user gesture and where it is missing; both are silent.
-EM_JS(int, derby_can_vibrate, (), { return typeof navigator !== 'undefined' && 'vibrate' in navigator ? 1 : 0; });
+EM_JS(int, derby_can_vibrate, (),
+      { return typeof navigator != = 'undefined' && 'vibrate' in navigator ? 1 : 0; });
 EM_JS(void, derby_vibrate, (int ms), {
     try {
         navigator.vibrate(ms);

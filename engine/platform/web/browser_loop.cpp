@@ -53,7 +53,8 @@ bool OpenUrlInNewTab(const std::string& url) {
     return true;
 }
 
-BrowserLoop::BrowserLoop(World& world, BrowserLoopOptions options) : m_world(world), m_options(std::move(options)) {}
+BrowserLoop::BrowserLoop(World& world, BrowserLoopOptions options)
+    : m_world(world), m_options(std::move(options)) {}
 
 BrowserLoop::~BrowserLoop() {
     if (m_context) {
@@ -116,13 +117,15 @@ void BrowserLoop::Start() {
 
 void BrowserLoop::UpdateSize() {
     double cssWidth = 0.0, cssHeight = 0.0;
-    if (emscripten_get_element_css_size(m_options.Canvas.c_str(), &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS)
+    if (emscripten_get_element_css_size(m_options.Canvas.c_str(), &cssWidth, &cssHeight) !=
+        EMSCRIPTEN_RESULT_SUCCESS)
         return;
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, m_options.MaxPixelRatio);
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     ApplicationState& app = m_world.GetApplication();
-    if (cssWidth == m_cssWidth && cssHeight == m_cssHeight && width == app.ScreenWidth && height == app.ScreenHeight)
+    if (cssWidth == m_cssWidth && cssHeight == m_cssHeight && width == app.ScreenWidth &&
+        height == app.ScreenHeight)
         return;
     m_cssWidth = cssWidth;
     m_cssHeight = cssHeight;

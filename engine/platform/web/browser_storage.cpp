@@ -27,7 +27,7 @@ EM_JS(void, derby_storage_mount, (const char* folder), {
         FS.mkdirTree(path);
     } catch (e) {
     }
-    if (typeof indexedDB === 'undefined') {
+    if (typeof indexedDB == = 'undefined') {
         _derby_storage_loaded(0, 0);
         return;
     }
@@ -37,19 +37,22 @@ EM_JS(void, derby_storage_mount, (const char* folder), {
         _derby_storage_loaded(0, 0);
         return;
     }
-    FS.syncfs(true, function(err) { _derby_storage_loaded(err ? 0 : 1, 1); });
+    FS.syncfs(
+        true, function(err) { _derby_storage_loaded(err ? 0 : 1, 1); });
 });
 
 EM_JS(void, derby_storage_write, (), {
-    FS.syncfs(false, function(err) { _derby_storage_written(err ? 0 : 1); });
+    FS.syncfs(
+        false, function(err) { _derby_storage_written(err ? 0 : 1); });
 });
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void derby_storage_loaded(int ok, int mounted) {
     g_persistent = ok != 0;
     if (!g_persistent)
-        engine::Log::Warning(mounted ? "[Storage] The saved game could not be read from IndexedDB: starting a fresh game"
-                                     : "[Storage] No IndexedDB in this browser: the game is not kept after a reload");
+        engine::Log::Warning(
+            mounted ? "[Storage] The saved game could not be read from IndexedDB: starting a fresh game"
+                    : "[Storage] No IndexedDB in this browser: the game is not kept after a reload");
     if (auto callback = g_onLoaded) {
         g_onLoaded = nullptr;
         callback(g_persistent, g_onLoadedArg);

@@ -32,7 +32,8 @@ namespace {
 // panels would take twice their share of the height. They keep their corners and shrink.
 void Landscape(engine::GameObject* go, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 position,
                float scale) {
-    go->AddComponent<Vosk::UI::OrientationLayout>()->m_landscape = {anchor, anchor, pivot, size, position, scale};
+    go->AddComponent<Vosk::UI::OrientationLayout>()->m_landscape = {anchor, anchor,   pivot,
+                                                                    size,   position, scale};
 }
 
 // A pointer: an arrow (turned toward its car while pinned to the edge) or a marker above the car with

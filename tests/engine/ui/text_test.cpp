@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/ui/font_file.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
-#include "engine/ui/font_file.h"
 #include "engine/ui/ui_atlas.h"
 #include "ui_test_support.h"
 
@@ -72,7 +72,8 @@ TEST(RichText, UnknownSpriteIsReported) {
 
 TEST(UiAtlasFont, BakesThePrintableAsciiGlyphs) {
     const UiAtlas& atlas = UiAtlas::Get();
-    ASSERT_TRUE(atlas.HasFont()) << "no font " << engine::FontRequest{}.Describe() << " found through fontconfig";
+    ASSERT_TRUE(atlas.HasFont()) << "no font " << engine::FontRequest{}.Describe()
+                                 << " found through fontconfig";
     EXPECT_GT(atlas.Glyph('W').Width, atlas.Glyph('i').Width);
     EXPECT_GT(atlas.Glyph('~').Height, 0.0f);
     EXPECT_EQ(atlas.Glyph(' ').Width, 0.0f);

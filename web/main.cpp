@@ -33,13 +33,20 @@ using engine::platform::web::BrowserStorage;
 constexpr const char* c_dataFolder = "/data";
 
 // Tells the page how start-up went ("ready", or "error" with the reason); the page shows the reason.
+// The JavaScript inside EM_JS is not C++: the formatter would break its operators.
+// clang-format off
 EM_JS(void, derby_page_event, (const char* kind, const char* text), {
     if (Module.onDerbyEvent) Module.onDerbyEvent(UTF8ToString(kind), UTF8ToString(text));
 });
+// clang-format on
 
 // True when the page address asks for the benchmark match (?bench=match20).
-EM_JS(int, derby_page_wants_bench_match, (),
-      { return new URLSearchParams(window.location.search).get('bench') == = 'match20' ? 1 : 0; });
+// The JavaScript inside EM_JS is not C++: the formatter would break its operators.
+// clang-format off
+EM_JS(int, derby_page_wants_bench_match, (), {
+    return new URLSearchParams(window.location.search).get('bench') === 'match20' ? 1 : 0;
+});
+// clang-format on
 
 // The benchmark's scene: level 16 (twenty cars in the pit), the equipped car, straight into the match,
 // as the native renderer's match benchmark sets it up.

@@ -7,14 +7,16 @@
 #include <cmath>
 
 // Browsers ignore vibrate() before the first user gesture and where it is missing; both are silent.
-EM_JS(int, derby_can_vibrate, (),
-      { return typeof navigator != = 'undefined' && 'vibrate' in navigator ? 1 : 0; });
+// The JavaScript inside EM_JS is not C++: the formatter would break its operators.
+// clang-format off
+EM_JS(int, derby_can_vibrate, (), { return typeof navigator !== 'undefined' && 'vibrate' in navigator ? 1 : 0; });
 EM_JS(void, derby_vibrate, (int ms), {
     try {
         navigator.vibrate(ms);
     } catch (e) {
     }
 });
+// clang-format on
 
 namespace engine::platform::web {
 namespace {

@@ -21,10 +21,13 @@
 #include "engine/storage/prefs.h"
 
 // noopener: the new tab gets no handle on the game's page.
+// The JavaScript inside EM_JS is not C++: the formatter would break its operators.
+// clang-format off
 EM_JS(int, derby_open_in_new_tab, (const char* url), {
     window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
     return 1;
 });
+// clang-format on
 
 namespace {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);

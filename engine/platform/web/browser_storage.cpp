@@ -21,13 +21,15 @@ extern "C" void derby_storage_loaded(int ok, int mounted);
 extern "C" void derby_storage_written(int ok);
 
 // IDBFS.syncfs(true) reads the database into the folder; a failure leaves the (empty) memory folder.
+// The JavaScript inside EM_JS is not C++: the formatter would break its operators.
+// clang-format off
 EM_JS(void, derby_storage_mount, (const char* folder), {
     var path = UTF8ToString(folder);
     try {
         FS.mkdirTree(path);
     } catch (e) {
     }
-    if (typeof indexedDB == = 'undefined') {
+    if (typeof indexedDB === 'undefined') {
         _derby_storage_loaded(0, 0);
         return;
     }
@@ -37,13 +39,15 @@ EM_JS(void, derby_storage_mount, (const char* folder), {
         _derby_storage_loaded(0, 0);
         return;
     }
-    FS.syncfs(
-        true, function(err) { _derby_storage_loaded(err ? 0 : 1, 1); });
+    FS.syncfs(true, function(err) { _derby_storage_loaded(err ? 0 : 1, 1); });
+    // clang-format on
 });
 
+// The JavaScript inside EM_JS is not C++: the formatter would break its operators.
+// clang-format off
 EM_JS(void, derby_storage_write, (), {
-    FS.syncfs(
-        false, function(err) { _derby_storage_written(err ? 0 : 1); });
+    FS.syncfs(false, function(err) { _derby_storage_written(err ? 0 : 1); });
+    // clang-format on
 });
 
 extern "C" {

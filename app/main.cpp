@@ -14,7 +14,7 @@
 #include "core/save_manager.h"
 #include "core/state_manager.h"
 #include "engine/audio/audio_system.h"
-#include "engine/input/haptics.h"
+#include "engine/haptics/haptics.h"
 #include "engine/platform/openal_backend.h"
 #include "engine/platform/sdl_rumble.h"
 #include "engine/platform/window.h"

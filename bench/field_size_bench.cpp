@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/save_manager.h"
+#include "engine/base/log.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/level_manager.h"
 #include "game/match_runner.h"

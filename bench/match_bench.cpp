@@ -10,8 +10,8 @@
 
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
+#include "engine/base/log.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/match_runner.h"
 #include "match_clock.h"

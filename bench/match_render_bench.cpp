@@ -11,10 +11,10 @@
 
 #include "core/save_manager.h"
 #include "core/state_manager.h"
+#include "engine/base/log.h"
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
 #include "game/match_runner.h"

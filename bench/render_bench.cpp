@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/base/log.h"
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
 #include "engine/render/camera.h"
@@ -14,7 +15,6 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "scenarios/offscreen_gl.h"
 

@@ -10,8 +10,10 @@ if(DERBY_FUZZ)
   endif()
   set(DERBY_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                        -fno-omit-frame-pointer)
-  target_compile_options(derby_engine PRIVATE ${DERBY_FUZZ_FLAGS})
-  target_link_options(derby_engine INTERFACE -fsanitize=fuzzer,address,undefined)
+  foreach(module ${DERBY_ENGINE_MODULES})
+    target_compile_options(${module} PRIVATE ${DERBY_FUZZ_FLAGS})
+  endforeach()
+  target_link_options(derby_engine_base INTERFACE -fsanitize=fuzzer,address,undefined)
 
   set(DERBY_FUZZ_CONTENT_SOURCES
       src/game/data_file.cpp src/game/level_data.cpp src/game/general_settings.cpp src/game/car_stats.cpp

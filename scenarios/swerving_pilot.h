@@ -2,7 +2,7 @@
 // A stand-in driver for whole fields of cars in tests and benchmarks: full throttle, a new random
 // steer in [-1, 1] every second of game time, and full lock back toward the arena's centre once the car
 // is farther than m_rimRadius from it (so the field keeps driving instead of leaving the arena).
-#include "pilots/pilot.h"
+#include "vehicles/pilot.h"
 
 namespace derby::scenarios {
 

@@ -12,7 +12,7 @@
 
 #include "core/save_manager.h"
 #include "core/state_manager.h"
-#include "engine/input/haptics.h"
+#include "engine/haptics/haptics.h"
 #include "engine/platform/web/browser_loop.h"
 #include "engine/platform/web/browser_storage.h"
 #include "engine/scene/world.h"

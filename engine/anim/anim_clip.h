@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 #include "engine/tween/easing.h"
 
 namespace engine {

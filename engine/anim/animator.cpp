@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/time.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 

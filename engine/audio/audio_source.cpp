@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/audio/audio_system.h"
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

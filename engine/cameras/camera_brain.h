@@ -3,8 +3,8 @@
 // blending over BlendTime seconds with an ease-in-out when the live camera changes, plus its noise.
 #include <functional>
 
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

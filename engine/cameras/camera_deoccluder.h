@@ -5,8 +5,8 @@
 // and, failing that, is pulled in toward the subject in front of the first obstacle. The camera never goes
 // below MinimumHeight, and once the subject has dropped below FallHeight (off a cliff) the camera stops
 // following it and holds where it was, still aiming at it.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A virtual camera: a pose the real camera can take, placed relative to a follow target and aimed at a
 // look-at target. The brain on the real camera shows the active virtual camera of highest priority.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

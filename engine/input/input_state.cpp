@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/scene/world.h"
-
 namespace engine {
 
 void InputState::BeginFrame() {
@@ -50,8 +48,17 @@ void InputState::SetGamepadButton(GamepadButton button, bool held) {
     m_buttons[i] = held;
 }
 
+namespace {
+thread_local const InputState* t_currentState = nullptr;
+}
+
+void Input::SetCurrentState(const InputState* state) {
+    t_currentState = state;
+}
+
 const InputState& Input::State() {
-    return World::Current()->GetInput();
+    static const InputState c_noInput;
+    return t_currentState ? *t_currentState : c_noInput;
 }
 
 TouchPhase ReportedPhase(bool began, bool canceled, bool ended, const Vector2& delta) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 
@@ -172,10 +172,12 @@ public:
     virtual void Poll(InputState& state, float unscaledDeltaTime) = 0;
 };
 
-// Facade over the current World's input state.
+// Facade over the current World's input state. The World sets it, per thread, whenever it becomes
+// current; with no world current it reads an empty state.
 class Input {
 public:
     static const InputState& State();
+    static void SetCurrentState(const InputState* state);
     static bool GetKey(Key key) { return State().GetKey(key); }
     static bool GetKeyDown(Key key) { return State().GetKeyDown(key); }
     static bool GetKeyUp(Key key) { return State().GetKeyUp(key); }

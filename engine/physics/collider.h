@@ -6,8 +6,8 @@
 // physics world and raises the exit events of its contacts at the next step.
 #include <cstdint>
 
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 class btCollisionShape;
 

@@ -4,7 +4,7 @@
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/physics/contact_dispatch.h"
-#include "engine/scene/math.h"
 
 class btBroadphaseInterface;
 class btCollisionDispatcher;

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/base/math.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

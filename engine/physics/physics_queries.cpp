@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/ray_primitives.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/spring_joint.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "engine/storage/resources.h"
 

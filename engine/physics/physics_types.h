@@ -3,7 +3,7 @@
 // raycast hits. No Bullet type appears here.
 #include <vector>
 
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 // [MinDistance, MaxDistance]; beyond MaxDistance it pulls them together and below MinDistance it pushes
 // them apart, with force Spring * excess (N per unit) plus Damper * the excess's rate of change.
 // Forces are applied before every step, in the order the joints were enabled.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine::platform {
 

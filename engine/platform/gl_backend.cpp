@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/platform/gl_shaders.h"
 #include "engine/render/frustum.h"
-#include "engine/scene/log.h"
 
 namespace engine::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine::platform {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

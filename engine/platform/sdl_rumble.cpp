@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine::platform {
 namespace {

@@ -2,7 +2,7 @@
 // Haptics through the rumble motors of the first connected gamepad (SDL game controller).
 #include <memory>
 
-#include "engine/input/haptics.h"
+#include "engine/haptics/haptics.h"
 
 namespace engine::platform {
 

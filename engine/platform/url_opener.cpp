@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 extern char** environ;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "engine/base/log.h"
 #include "engine/input/input_state.h"
 #include "engine/platform/gamepad_mappings.h"
 #include "engine/platform/gl_backend.h"
@@ -13,7 +14,6 @@
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/url_opener.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
 #include "engine/storage/prefs.h"
 
 namespace engine::platform {

@@ -1,10 +1,10 @@
 #pragma once
 // Perspective camera looking down its transform's forward (+Z), Y up, left-handed. Screen points are
 // pixels with the origin at the bottom left; the aspect comes from the screen size.
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/render/registered_flag.h"
-#include "engine/scene/color.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

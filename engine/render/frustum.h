@@ -3,7 +3,7 @@
 // them, the shadow pass clips the light's box to them.
 #include <array>
 
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 

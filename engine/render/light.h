@@ -1,10 +1,10 @@
 #pragma once
 // The scene's directional light (it shines along its transform's forward) and the global look
 // settings: ambient, fog and sky colours.
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/render/registered_flag.h"
-#include "engine/scene/color.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/render/texture.h"
-#include "engine/scene/color.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

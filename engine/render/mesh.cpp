@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/color.h"
-#include "engine/scene/math.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/color.h"
 #include "engine/render/material.h"
 #include "engine/render/registered_flag.h"
-#include "engine/scene/color.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/random.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/render/texture.h"
 #include "engine/scene/application.h"
-#include "engine/scene/color.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "engine/base/log.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

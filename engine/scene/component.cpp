@@ -1,6 +1,6 @@
 #include "engine/scene/component.h"
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

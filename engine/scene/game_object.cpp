@@ -1,6 +1,6 @@
 #include "engine/scene/game_object.h"
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

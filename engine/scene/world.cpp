@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/base/log.h"
 #include "engine/input/input_state.h"
-#include "engine/scene/log.h"
 #include "engine/scene/routine_state.h"
 #include "engine/storage/prefs.h"
 #include "engine/storage/resources.h"
@@ -17,6 +17,12 @@ namespace engine {
 namespace {
 // Each thread steps its own world, so the ambient world is per thread.
 thread_local World* g_current = nullptr;
+
+// The input facade sits below the World: it learns the current world's input state from here.
+void SetCurrent(World* world) {
+    g_current = world;
+    Input::SetCurrentState(world ? &world->GetInput() : nullptr);
+}
 
 // Live worlds in construction order with the thread that made each: when the current world of a thread
 // goes, the newest survivor made on that thread becomes current. Only this bookkeeping is shared
@@ -67,7 +73,7 @@ World::World(WorldOptions options)
         std::lock_guard lock(LiveWorldsMutex());
         LiveWorlds().push_back({this, std::this_thread::get_id()});
     }
-    g_current = this;
+    SetCurrent(this);
 }
 
 World::~World() {
@@ -95,14 +101,14 @@ World::~World() {
         return std::any_of(live.begin(), live.end(), [w](const LiveWorld& l) { return l.Live == w; });
     };
     if (previous != this && alive(previous)) {
-        g_current = previous;
+        SetCurrent(previous);
         return;
     }
-    g_current = nullptr;
+    SetCurrent(nullptr);
     const std::thread::id self = std::this_thread::get_id();
     for (auto it = live.rbegin(); it != live.rend(); ++it) {
         if (it->Maker == self) {
-            g_current = it->Live;
+            SetCurrent(it->Live);
             break;
         }
     }
@@ -124,7 +130,7 @@ World* World::Current() {
     return g_current;
 }
 void World::MakeCurrent() {
-    g_current = this;
+    SetCurrent(this);
 }
 
 // ---------------------------------------------------------------- frame

@@ -3,8 +3,8 @@
 // whole game, but each world keeps its own in a Local object (`Owner`), so raising it while one world is
 // current never reaches the handlers of another. Subscriptions (EventSubscription) bind to the event of
 // the world that is current when they are made.
+#include "engine/base/log.h"
 #include "engine/scene/event.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/resources.h"
 
 namespace engine::sdk {

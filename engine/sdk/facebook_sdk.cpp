@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine::sdk {
 

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine::sdk {
 

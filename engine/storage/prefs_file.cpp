@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/prefs.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/own_folder.h"
 
 namespace engine {

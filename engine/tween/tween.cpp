@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween_system.h"

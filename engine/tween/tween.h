@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/scene/color.h"
-#include "engine/scene/math.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/scene/ref.h"
 #include "engine/tween/easing.h"
 

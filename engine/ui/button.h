@@ -2,7 +2,7 @@
 // A clickable control: raises OnClick when the pointer goes down and up on it while it is interactable
 // (its own flag and every CanvasGroup above). Tints its target graphic (the Image on its object unless set)
 // while pressed or disabled. Needs a raycast-target graphic on its object or a child to receive the pointer.
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/event.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_events.h"

@@ -3,9 +3,9 @@
 // out in canvas units, which are screen pixels divided by the scale factor. The scale factor follows the
 // reference resolution like a canvas scaler: a blend (in log space) of the width and height ratios, so a
 // layout authored for 1080x1920 fits 540x960 portrait and landscape screens alike.
+#include "engine/base/math.h"
 #include "engine/scene/application.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Base of everything the canvas draws (Image, Text, UIParticleSystem): a colour, a raycast-target flag and
 // the geometry it adds to the frame's screen batches. Derive through ComponentOf<Derived, Graphic>.
+#include "engine/base/color.h"
 #include "engine/scene/application.h"
-#include "engine/scene/color.h"
 #include "engine/scene/component.h"
 #include "engine/ui/ui_mesh.h"
 

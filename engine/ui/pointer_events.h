@@ -2,7 +2,7 @@
 // Pointer events of the UI. A component that implements IPointerHandler receives them when the pointer
 // goes down on a raycast target of its object or of one of its children (the nearest object upward that
 // has a handler takes the event; every enabled handler on that object is called).
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 #include "engine/scene/ref.h"
 
 namespace engine {

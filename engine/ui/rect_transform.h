@@ -4,9 +4,9 @@
 // result: its local position is the pivot's place in the parent, its local scale and rotation apply around
 // the pivot. Moving the Transform directly (SetPosition, a position tween) is taken back into the anchored
 // position at the next layout, so both ways of placing an object agree.
+#include "engine/base/math.h"
 #include "engine/scene/application.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

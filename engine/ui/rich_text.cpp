@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/ui/ui_atlas.h"
 
 namespace engine {

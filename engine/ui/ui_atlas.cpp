@@ -6,9 +6,9 @@
 #include <functional>
 #include <iterator>
 
-#include "engine/scene/color.h"
-#include "engine/scene/log.h"
-#include "engine/scene/math.h"
+#include "engine/base/color.h"
+#include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/ui/font_file.h"
 
 // The implementation is compiled here with every function static, so it cannot clash with a libstb

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/render/screen_batch.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 

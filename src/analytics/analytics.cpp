@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 
 namespace Tembril::Analytics {

@@ -2,7 +2,7 @@
 
 #include "bonuses/wrecking_ball.h"
 #include "core/pool/pool.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "vehicles/car.h"
 #include "vehicles/car_sound_engine.h"

@@ -4,11 +4,11 @@
 
 #include "bonuses/bonus_manager.h"
 #include "core/pool/pool.h"
+#include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/time.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/pool/poolable.h"
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 class GameObject;

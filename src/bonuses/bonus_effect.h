@@ -5,7 +5,7 @@
 // component at the end of the frame; calling it again does nothing.
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 

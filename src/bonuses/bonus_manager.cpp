@@ -9,32 +9,30 @@
 #include "bonuses/gun_bonus_effect.h"
 #include "bonuses/heal_bonus_effect.h"
 #include "bonuses/size_bonus_effect.h"
+#include "core/match_context.h"
 #include "core/pool/pool.h"
 #include "core/utils/transform_utils.h"
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/random.h"
-#include "game/arena.h"
-#include "game/cars_manager.h"
-#include "game/level_manager.h"
 #include "vehicles/car.h"
 
 void BonusManager::Init() {
     Clean();
     m_availableBonusses.clear();
     m_spawns.clear();
-    LevelManager* levels = LevelManager::Instance();
-    if (!levels) {
+    const MatchContext& round = MatchContext::Of(GetWorld());
+    if (!round.HasLevels()) {
         engine::Log::Warning("[BonusManager] No LevelManager in the scene; no bonus will spawn");
         return;
     }
-    if (const LevelManager::LevelPtr level = levels->GetLevel()) {
-        m_availableBonusses = level->Bonusses;
-        m_spawnInterval = level->SpawnInterval;
-        m_firstSpawn = level->FirstSpawnDelay;
+    if (std::optional<CratePlan> plan = round.LevelCratePlan()) {
+        m_availableBonusses = std::move(plan->Bonusses);
+        m_spawnInterval = plan->SpawnInterval;
+        m_firstSpawn = plan->FirstSpawnDelay;
     }
-    if (::Arena* arena = levels->GetArena()) {
-        for (BonusSpawn* spawn : arena->GetGameObject()->GetComponentsInChildren<BonusSpawn>())
+    if (engine::GameObject* arena = round.ArenaObject()) {
+        for (BonusSpawn* spawn : arena->GetComponentsInChildren<BonusSpawn>())
             m_spawns.emplace_back(spawn);
     }
 }
@@ -72,7 +70,7 @@ bool BonusManager::IsSpawnPending() const {
 
 void BonusManager::SpawnBonus() {
     // No repair may stretch sudden death past its end: no new crate from then on.
-    if (const CarsManager* cars = CarsManager::Instance(); cars && cars->InSuddenDeath()) return;
+    if (MatchContext::Of(GetWorld()).InSuddenDeath()) return;
     if (m_availableBonusses.empty()) {
         engine::Log::Warning("[BonusManager] The level lists no bonus; no crate is placed");
         return;

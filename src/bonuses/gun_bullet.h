@@ -4,7 +4,7 @@
 // Car::ApplyCollision), puffs smoke on anything else, and goes back to the pool on a hit or after
 // m_timeAlive seconds.
 #include "core/pool/poolable.h"
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 #include "engine/scene/ref.h"
 
 class Car;

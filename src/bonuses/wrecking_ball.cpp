@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/match_context.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/spring_joint.h"
@@ -10,7 +11,6 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
 #include "fx/haptic_manager.h"
-#include "game/cars_manager.h"
 #include "vehicles/car.h"
 #include "vehicles/car_sound_engine.h"
 
@@ -30,8 +30,7 @@ void WreckingBall::Init(Car* car) {
     if (!m_attach) return;
 
     const engine::Vector3 behind = m_attach->GetPosition() - m_attach->Forward() * c_startDistance;
-    CarsManager* cars = CarsManager::Instance();
-    const float ground = cars ? cars->GetGroundHeight(behind) : 0.0f;
+    const float ground = MatchContext::Of(GetWorld()).GroundHeight(behind);
     const engine::Vector3 start(behind.x, ground + GetTransform()->GetLocalScale().y * 0.5f, behind.z);
     if (m_rb)
         m_rb->SetPosition(start);

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/utils/saturating.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/prefs.h"
 
 namespace Vosk::Core {

@@ -1,6 +1,6 @@
 #include "core/state_manager.h"
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/resources.h"
 
 namespace Vosk::Core {

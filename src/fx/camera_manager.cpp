@@ -1,9 +1,9 @@
 #include "fx/camera_manager.h"
 
 #include "core/state_manager.h"
+#include "engine/base/log.h"
 #include "engine/cameras/camera_brain.h"
 #include "engine/cameras/virtual_camera.h"
-#include "engine/scene/log.h"
 #include "engine/scene/random.h"
 #include "engine/scene/time.h"
 

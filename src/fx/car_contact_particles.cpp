@@ -1,8 +1,8 @@
 #include "fx/car_contact_particles.h"
 
 #include "core/pool/pool.h"
+#include "engine/base/log.h"
 #include "engine/render/particle_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 

@@ -2,9 +2,9 @@
 // The pooled burst of sparks (pool id "car_part") thrown at a contact point in the colour of the car
 // that was hit. It returns itself to the pool when its particle system has stopped.
 #include "core/pool/poolable.h"
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 class ParticleSystem;

@@ -1,7 +1,7 @@
 #include "fx/haptic_manager.h"
 
 #include "core/save_manager.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace Vosk::FX {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/singleton_mb.h"
-#include "engine/input/haptics.h"
+#include "engine/haptics/haptics.h"
 
 namespace Vosk::FX {
 

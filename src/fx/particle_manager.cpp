@@ -1,8 +1,8 @@
 #include "fx/particle_manager.h"
 
+#include "engine/base/log.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/storage/resources.h"

@@ -8,7 +8,7 @@
 
 #include "core/id_list.h"
 #include "core/singleton_mb.h"
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 class ParticleSystem;

@@ -1,8 +1,8 @@
 #include "fx/sound_manager.h"
 
 #include "core/save_manager.h"
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 
 namespace Vosk::Sound {

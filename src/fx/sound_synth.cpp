@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace Vosk::Sound {
 

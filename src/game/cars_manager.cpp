@@ -1,6 +1,6 @@
 #include "game/cars_manager.h"
 
-#include "fx/player_marker.h"
+#include "vehicles/player_marker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +10,14 @@
 #include "core/state_manager.h"
 #include "core/utils/list_utils.h"
 #include "core/utils/saturating.h"
+#include "engine/base/log.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/render/skid_marks.h"
-#include "engine/scene/log.h"
 #include "engine/scene/time.h"
-#include "fx/player_marker.h"
 #include "game/car_stats.h"
 #include "game/inventory_manager.h"
 #include "game/level_manager.h"
+#include "game/managers_match_context.h"
 #include "game/progression_manager.h"
 #include "pilots/ia_pilot.h"
 #include "pilots/pilot_names.h"
@@ -25,12 +25,14 @@
 #include "vehicles/car.h"
 #include "vehicles/car_damages.h"
 #include "vehicles/car_sound_engine.h"
+#include "vehicles/player_marker.h"
 
 using Vosk::Inventory::InventoryItemState;
 using Vosk::Inventory::InventoryManager;
 
 void CarsManager::Awake() {
     // Registration is left to the lazy lookup of Instance().
+    if (engine::World* world = GetWorld()) InstallManagersMatchContext(*world);
     m_skidMarks = GetComponent<engine::SkidMarks>();
     // The rank damage multiplier grows with the time since the match started.
     if (auto* progression = ProgressionManager::Instance()) {

@@ -8,8 +8,8 @@
 
 #include "core/singleton_mb.h"
 #include "core/types/min_max.h"
+#include "engine/base/math.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
 
 class Car;
 struct CarStats;

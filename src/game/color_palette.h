@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 
 struct ColorPalette {
     std::string Id;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "engine/storage/resources.h"
 #include "game/arena.h"

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/scene/color.h"
-#include "engine/scene/math.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 
 enum class IntRule { Any, NonNegative, Positive };
 enum class FloatRule { Any, NonNegative, Positive };

@@ -4,7 +4,7 @@
 
 #include "core/save_manager.h"
 #include "core/utils/saturating.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "game/car_stats.h"
 
 namespace Vosk::Inventory {

@@ -2,11 +2,13 @@
 
 #include "core/pool/pool.h"
 #include "core/save_manager.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
+#include "game/managers_match_context.h"
 
 void LevelManager::Awake() {
     SingletonMB::Awake();
+    if (engine::World* world = GetWorld()) InstallManagersMatchContext(*world);
     if (m_levels.empty() && !m_levelsFile.empty()) m_levels = LoadLevels(m_levelsFile);
 }
 

@@ -4,9 +4,10 @@
 
 #include "core/save_manager.h"
 #include "core/utils/saturating.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/time.h"
 #include "game/inventory_manager.h"
+#include "game/managers_match_context.h"
 
 using Vosk::Core::SaveManager;
 using Vosk::Inventory::InventoryItemState;
@@ -30,6 +31,7 @@ InventoryManager* Inventory() {
 
 void ProgressionManager::Awake() {
     SingletonMB::Awake();
+    if (engine::World* world = GetWorld()) InstallManagersMatchContext(*world);
     if (!m_settingsSet && !m_settingsFile.empty()) m_settings = LoadGeneralSettings(m_settingsFile);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Developer shortcut: plays round after round without going through the screens — garage (the equipped
 // car), match with the cameras on the player's car, results for a few seconds, and again.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 class QuickMatch : public engine::ComponentOf<QuickMatch> {
 public:

@@ -2,8 +2,8 @@
 // Gesture recogniser: turns the first touch (or the primary pointer) into tap-down, tap, hold and swipe
 // events. Distances in screen pixels (origin bottom left), times in seconds of game time.
 #include "core/singleton_mb.h"
+#include "engine/base/math.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
 
 namespace Vosk::Inputs {
 

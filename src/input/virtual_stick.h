@@ -8,9 +8,9 @@
 // centre and the value is (0, 0).
 //
 // The stick must sit on a canvas whose world coordinates are screen pixels (origin bottom left).
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
 #include "engine/scene/world_event.h"
 
 // The event of every stick in one world (see VirtualStick::OnSpeedDirectionChange).

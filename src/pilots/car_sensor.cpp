@@ -1,11 +1,11 @@
 #include "pilots/car_sensor.h"
 
+#include "core/match_context.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
-#include "game/level_manager.h"
-#include "pilots/car_sensor_field.h"
 #include "vehicles/car.h"
+#include "vehicles/car_sensor_field.h"
 
 CarSensor::CarSensor(const CarSensor& other)
     : ComponentOf(other),
@@ -55,10 +55,9 @@ void CarSensor::OnTriggerExit(engine::Collider* other) {
 
 bool CarSensor::IsHittingObstacle() const {
     if (m_inCar) return true;
-    LevelManager* levels = LevelManager::Instance();
-    const Arena* arena = levels ? levels->GetArena() : nullptr;
-    if (!arena) return false;
+    const std::optional<float> arenaRadius = MatchContext::Of(GetWorld()).ArenaRadius();
+    if (!arenaRadius) return false;
     // The whole 3-D position counts, height included; the arena is centred on the origin.
-    const float radius = arena->Radius();
+    const float radius = *arenaRadius;
     return engine::Math::SqrMagnitude(GetTransform()->GetPosition()) > radius * radius;
 }

@@ -2,13 +2,13 @@
 // A box on a computer car: reports an obstacle while another living car is inside it, or while the
 // sensor itself has left the arena's circle. The car sensor field (car_sensor_field.h) tells it, once per
 // fixed step, which cars' trigger boxes enter and leave its box.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
+#include "vehicles/car_sensor_field.h"
 
 class Car;
-class CarSensorField;
 
-class CarSensor : public engine::ComponentOf<CarSensor> {
+class CarSensor : public engine::ComponentOf<CarSensor>, public FieldSensor {
 public:
     CarSensor() = default;
     CarSensor(const CarSensor& other);
@@ -20,8 +20,9 @@ public:
     // The box, of full extents `size` around `center`, in this object's local frame (scaled by its
     // lossy scale).
     void SetBox(const engine::Vector3& center, const engine::Vector3& size);
-    const engine::Vector3& GetBoxCenter() const { return m_boxCenter; }
-    const engine::Vector3& GetBoxSize() const { return m_boxSize; }
+    const engine::Vector3& GetBoxCenter() const override { return m_boxCenter; }
+    const engine::Vector3& GetBoxSize() const override { return m_boxSize; }
+    const engine::Transform* SensorTransform() const override { return GetTransform(); }
 
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/match_context.h"
 #include "engine/scene/random.h"
 #include "engine/scene/time.h"
-#include "game/arena.h"
-#include "game/cars_manager.h"
-#include "game/level_manager.h"
 #include "pilots/car_sensor.h"
 #include "vehicles/car.h"
 
@@ -115,8 +113,7 @@ bool IAPilot::Hits(const CarSensor* sensor) const {
 
 void IAPilot::ResolveSensors() {
     float distance = 0.0f;
-    CarsManager* cars = CarsManager::Instance();
-    Car* closest = cars ? cars->GetClosestCar(m_car, distance) : nullptr;
+    Car* closest = MatchContext::Of(GetWorld()).ClosestCar(m_car, distance);
 
     if (Hits(m_sensorCloseLeft)) {
         Steer(c_closeSteer);
@@ -160,14 +157,13 @@ Vector3 IAPilot::AimPoint(const Car* target, float distance) const {
 }
 
 bool IAPilot::TurnBackFromRim(const Vector3& aimPoint, bool hasTarget) {
-    const LevelManager* levels = LevelManager::Instance();
-    const Arena* arena = levels ? levels->GetArena() : nullptr;
-    if (!arena) return false;
+    const std::optional<float> arenaRadius = MatchContext::Of(GetWorld()).ArenaRadius();
+    if (!arenaRadius) return false;
     const Vector3 position = m_car->GetPosition();
     const float out = FromCentre(position);
     // A car slides on through a turn at speed: judge by where it will be, not where it is.
     const Vector3 ahead = position + Flat(m_car->GetVelocity()) * c_rimLookAhead;
-    if (FromCentre(ahead) < arena->Radius() - c_rimMargin || out < 1e-3f) return false;
+    if (FromCentre(ahead) < *arenaRadius - c_rimMargin || out < 1e-3f) return false;
     const Vector3 outward = Flat(position) / out;
     if (Math::Dot(Math::Normalized(Flat(m_car->GetDirection())), outward) < c_outwardDot) return false;
     // A target nearer the centre is still hunted: the car comes back in doing it.

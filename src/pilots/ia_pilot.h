@@ -6,8 +6,8 @@
 // a moment to come back at it from farther out, and a car that makes no headway under full throttle
 // (wedged against a wall, a step or another car, on a slope or on the flat) backs out and turns.
 #include "core/types/min_max.h"
-#include "engine/scene/math.h"
-#include "pilots/pilot.h"
+#include "engine/base/math.h"
+#include "vehicles/pilot.h"
 
 class Car;
 class CarSensor;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/cameras/camera_deoccluder.h"
 #include "engine/cameras/virtual_camera.h"
 #include "engine/input/input_state.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "fx/camera_manager.h"
 #include "input/drive_keys.h"

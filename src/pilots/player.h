@@ -1,9 +1,9 @@
 #pragma once
 // The human player's pilot: turns the virtual stick's value into the car's speed and steering. The stick
 // is read in fixed world axes (screen right = world +x, screen up = world +z) whatever the camera does.
+#include "engine/base/math.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
-#include "pilots/pilot.h"
+#include "vehicles/pilot.h"
 
 class Player : public engine::ComponentOf<Player, Pilot> {
 public:

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/arena.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/render/mesh.h"
-#include "engine/scene/math.h"
 
 class HullMesher {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Turns the sky object steadily about the vertical axis.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 
 class Skybox : public engine::ComponentOf<Skybox> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A 2-D point that remembers where it stood in the input array, so that a triangulation can sort
 // points freely and still emit indices into the original list.
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 struct VertexWithIndex {
     engine::Vector2 vertex{0.0f};

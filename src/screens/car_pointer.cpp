@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "pilots/pilot.h"
 #include "vehicles/car.h"
+#include "vehicles/pilot.h"
 
 using engine::Vector2;
 using engine::Vector3;

@@ -3,8 +3,8 @@
 // car with the pilot's login in the car's colour; off screen it turns into an arrow ("OffScreen") pinned to
 // the screen edge and turned toward the car. Lives on a screen-space canvas: positions are screen pixels,
 // origin bottom left.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 
 namespace engine {

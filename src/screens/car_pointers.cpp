@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/utils/transform_utils.h"
+#include "engine/base/log.h"
 #include "engine/scene/application.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"

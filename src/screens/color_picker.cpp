@@ -1,7 +1,7 @@
 #include "screens/color_picker.h"
 
 #include "core/utils/transform_utils.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"

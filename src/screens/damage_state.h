@@ -3,7 +3,7 @@
 // coloured by each zone's condition, refreshed whenever the damage model reports a change.
 #include <array>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/ref.h"

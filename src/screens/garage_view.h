@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/ref.h"
 #include "game/inventory_manager.h"
 #include "ui/derby_view.h"

@@ -1,9 +1,9 @@
 #include "screens/in_game_view.h"
 
 #include "bonuses/bonus_manager.h"
+#include "engine/base/log.h"
 #include "engine/cameras/virtual_camera.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "fx/camera_manager.h"
 #include "fx/sound_manager.h"

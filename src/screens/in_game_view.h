@@ -8,7 +8,7 @@
 // at about 3.7 s, the stick at about 5.2 s, the match start (GameManager::StartGame) at about 7.7 s.
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/event.h"
 #include "ui/derby_view.h"
 

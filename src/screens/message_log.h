@@ -3,7 +3,7 @@
 // (MessageLogBloc) places, moves and removes it with short tweens.
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 
 namespace engine {

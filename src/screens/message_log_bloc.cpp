@@ -1,8 +1,8 @@
 #include "screens/message_log_bloc.h"
 
 #include "core/utils/transform_utils.h"
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "screens/message_log.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "ui/pop_up.h"
 
 namespace Vosk::UI {

@@ -3,7 +3,7 @@
 // 2 s (game time) after the last message.
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 
 namespace engine {

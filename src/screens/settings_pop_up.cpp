@@ -2,8 +2,8 @@
 
 #include "core/save_manager.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/base/log.h"
 #include "engine/scene/application.h"
-#include "engine/scene/log.h"
 #include "engine/ui/button.h"
 #include "fx/haptic_manager.h"
 #include "fx/sound_manager.h"

@@ -5,7 +5,7 @@
 // "Steer" or "Strength".
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/ref.h"

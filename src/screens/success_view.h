@@ -5,7 +5,7 @@
 // Its button credits the purse to the saved coins and returns to the menu.
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/event.h"
 #include "ui/derby_view.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fill gauge that eases towards its value frame by frame, with optional labels for the current and the
 // next level. Parts: "frontGauge" (frame), "contentGauge" (filled image), "startText", "goalText".
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Places its rectangle one way on a portrait screen and another on a landscape one, switching when the
 // screen turns. The portrait placement is the rectangle as built; the landscape one is set in data.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 #include "ui/safe_area_rect_transform.h"
 
 namespace Vosk::UI {

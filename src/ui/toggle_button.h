@@ -2,10 +2,10 @@
 // A sliding on/off switch: a track image "Background" whose colour follows the state and a knob
 // "Background/Cursor" that slides between two anchored positions. A pointer click on the object toggles
 // it; the slide runs on real time so it moves while the game is paused.
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 #include "engine/ui/pointer_events.h"
 

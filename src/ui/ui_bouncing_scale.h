@@ -1,8 +1,8 @@
 #pragma once
 // An idle "breathing" bounce for buttons: rest, grow to the amplitude, shrink back, on game time, while
 // the component is enabled. A button on the object that is not interactable rests instead of bouncing.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 #include "engine/scene/routine.h"
 
 namespace Vosk::UI {

@@ -1,7 +1,7 @@
 #include "ui/ui_manager.h"
 
 #include "core/state_manager.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/resources.h"
 #include "engine/ui/canvas.h"
 

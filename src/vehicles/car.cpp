@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/rigidbody.h"
@@ -10,12 +11,11 @@
 #include "engine/render/strip_renderers.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/log.h"
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "pilots/car_sensor_field.h"
-#include "pilots/pilot.h"
+#include "vehicles/car_sensor_field.h"
+#include "vehicles/pilot.h"
 
 #include "vehicles/car_damages.h"
 #include "vehicles/car_sound_engine.h"

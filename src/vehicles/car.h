@@ -7,10 +7,10 @@
 // Units: distances in world units, speeds in units/s, turn rates in degrees/s.
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/world_event.h"
 

@@ -1,14 +1,13 @@
 #include "vehicles/car_breakable_part.h"
 
+#include "core/match_context.h"
+#include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "game/arena.h"
-#include "game/level_manager.h"
 #include "vehicles/car.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
@@ -86,11 +85,8 @@ void CarBreakablePart::Break() {
     m_rb->SetIsKinematic(false);
 
     // Loose pieces belong to the arena: they stay where they fell and go with the arena's clean-up.
-    engine::Transform* arena = nullptr;
-    if (LevelManager* levels = LevelManager::Instance()) {
-        if (Arena* current = levels->GetArena()) arena = current->GetTransform();
-    }
-    GetTransform()->SetParent(arena, true);
+    engine::GameObject* arena = MatchContext::Of(GetWorld()).ArenaObject();
+    GetTransform()->SetParent(arena ? arena->GetTransform() : nullptr, true);
     const int props = engine::LayerMask::NameToLayer("Props");
     if (props >= 0) go->SetLayer(props);
 

@@ -3,21 +3,20 @@
 #include <cmath>
 #include <string>
 
+#include "core/match_context.h"
 #include "core/pool/pool.h"
+#include "engine/base/log.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
 #include "fx/car_contact_particles.h"
 #include "fx/haptic_manager.h"
 #include "fx/particle_manager.h"
-#include "game/level_manager.h"
-#include "game/progression_manager.h"
-#include "pilots/pilot.h"
 #include "vehicles/car.h"
 #include "vehicles/car_damages.h"
+#include "vehicles/pilot.h"
 
 #include "vehicles/car_sound_engine.h"
 
@@ -56,10 +55,7 @@ void HapticHeavy() {
 }
 
 float RankDamageMultiplier() {
-    // Outside a game scene (no progression) hits count at face value.
-    if (ProgressionManager* progression = ProgressionManager::Instance())
-        return progression->GetRankDamageMultiplier();
-    return 1.0f;
+    return MatchContext::Of(engine::World::Current()).RankDamageMultiplier();
 }
 }  // namespace
 
@@ -150,8 +146,7 @@ void Car::Explode() {
     }
     if (auto* pool = Vosk::Tools::Pool::Pool::Instance()) {
         if (Vosk::Tools::Pool::Poolable* scorch = pool->GetObject("explosion_projector")) {
-            LevelManager* levels = LevelManager::Instance();
-            scorch->GetTransform()->SetParent(levels ? levels->GetTransform() : nullptr, true);
+            scorch->GetTransform()->SetParent(MatchContext::Of(GetWorld()).LevelTransform(), true);
             scorch->GetTransform()->SetPosition(position + Math::Up);
         }
     }

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "core/pool/pool.h"
+#include "engine/base/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 
 namespace engine {

@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/transform.h"
-#include "fx/car_skid.h"
 #include "vehicles/car_breakable_part.h"
 #include "vehicles/car_collider.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
 #include "vehicles/car_dents.h"
+#include "vehicles/car_skid.h"
 
 namespace {
 template <typename T>

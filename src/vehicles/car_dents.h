@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 #include "vehicles/dent_mesh_pool.h"
 

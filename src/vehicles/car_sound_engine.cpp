@@ -4,18 +4,17 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
-#include "engine/scene/math.h"
 #include "engine/scene/random.h"
 #include "engine/scene/time.h"
 #include "fx/sound_manager.h"
-#include "game/cars_manager.h"
 #include "vehicles/car.h"
 
 // The skid meter of the car's visual effects; a car without one has its drift measured here
 // by the same rule.
-#include "fx/car_skid.h"
+#include "vehicles/car_skid.h"
 
 namespace {
 // The skid meter's rule: the drift builds up while the heading of travel is this far off the car's.

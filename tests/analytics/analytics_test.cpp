@@ -10,7 +10,7 @@
 #include "analytics/facebook_analytics_engine.h"
 #include "analytics/firebase_analytics_engine.h"
 #include "analytics/game_analytics_engine.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 
 namespace {

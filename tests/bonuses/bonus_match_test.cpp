@@ -9,9 +9,9 @@
 #include "bonuses/bonus_spawn.h"
 #include "bonuses/gun_bullet.h"
 #include "game/match_fixture.h"
-#include "pilots/pilot.h"
 #include "prefabs/bonuses/bonus_templates.h"
 #include "prefabs/test_arena.h"
+#include "vehicles/pilot.h"
 
 namespace derby::test {
 namespace {

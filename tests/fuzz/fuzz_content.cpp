@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/log.h"
 #include "engine/physics/physics_layers.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/car_stats.h"
 #include "game/color_palette.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/prefs.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/render/skid_marks.h"
 #include "fx/car_contact_particles.h"
 #include "fx/car_material_swap.h"
-#include "fx/car_skid.h"
 #include "fx/explosion_projector.h"
 #include "game/level_manager.h"
+#include "vehicles/car_skid.h"
 #include "vehicles/combat_fixture.h"
 
 using engine::Vector3;

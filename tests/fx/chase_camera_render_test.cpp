@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "fx/player_marker.h"
 #include "input/virtual_stick.h"
 #include "pilots/ia_pilot.h"
 #include "support/gl_match_fixture.h"
+#include "vehicles/player_marker.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/base/log.h"
 #include "engine/physics/physics_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "engine/storage/resources.h"
 #include "game/arena.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "game/car_stats.h"
 #include "game/general_settings.h"

@@ -2,7 +2,7 @@
 // palette a full field drawn from that same palette keeps clear of it), and it goes by the saved nickname.
 #include "core/save_manager.h"
 #include "match_fixture.h"
-#include "pilots/pilot.h"
+#include "vehicles/pilot.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/platform/gamepad_mappings.h"
-#include "engine/scene/log.h"
 #include "support/temp_dir.h"
 
 namespace {

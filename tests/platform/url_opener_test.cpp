@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/base/log.h"
 #include "engine/platform/url_opener.h"
-#include "engine/scene/log.h"
 
 namespace {
 namespace fs = std::filesystem;

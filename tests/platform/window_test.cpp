@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/base/log.h"
 #include "engine/input/input_state.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/window.h"
@@ -13,7 +14,6 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
 #include "engine/storage/prefs.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "engine/ui/text.h"
 #include "fx/sound_manager.h"
 #include "input/virtual_stick.h"
-#include "pilots/pilot.h"
 #include "screens/cars_counter.h"
 #include "screens/count_down.h"
 #include "screens/damage_state.h"
@@ -23,6 +22,7 @@
 #include "ui/ui_manager.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
+#include "vehicles/pilot.h"
 
 namespace {
 

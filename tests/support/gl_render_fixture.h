@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/offscreen_context.h"
 #include "engine/render/camera.h"
@@ -17,7 +18,6 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "scenarios/offscreen_gl.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/base/log.h"
 #include "engine/input/input_state.h"
 #include "engine/input/scripted_input.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "engine/storage/prefs.h"
 

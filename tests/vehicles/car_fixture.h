@@ -7,11 +7,11 @@
 
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
-#include "pilots/pilot.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/test_arena.h"
 #include "support/test_world.h"
 #include "vehicles/car.h"
+#include "vehicles/pilot.h"
 
 namespace derby::test {
 

@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
+#include "engine/base/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/strip_renderers.h"
-#include "engine/scene/log.h"
 #include "vehicles/car_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"

@@ -10,7 +10,6 @@
 #include "engine/physics/box_collider.h"
 #include "fx/haptic_manager.h"
 #include "fx/particle_manager.h"
-#include "pilots/pilot.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/particles/combat_pool_items.h"
 #include "prefabs/particles/particle_templates.h"
@@ -19,6 +18,7 @@
 #include "vehicles/car_damages.h"
 #include "vehicles/car_damages_setup.h"
 #include "vehicles/car_fixture.h"
+#include "vehicles/pilot.h"
 
 namespace derby::test {
 

@@ -2,7 +2,6 @@
 // player's kills reach the cars manager's count.
 #include <gtest/gtest.h>
 
-#include "fx/car_skid.h"
 #include "fx/particle_manager.h"
 #include "game/arena.h"
 #include "game/match_fixture.h"
@@ -11,6 +10,7 @@
 #include "vehicles/car_breakable_part.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
+#include "vehicles/car_skid.h"
 
 namespace derby::test {
 namespace {

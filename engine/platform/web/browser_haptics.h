@@ -2,7 +2,7 @@
 // Haptics in the browser: navigator.vibrate, the phone's own motor. The haptics layer's patterns arrive
 // as (strength, duration) rumbles; the motor has one strength, so a rumble is its duration. Where the
 // browser has no vibrate (desktops, iOS Safari) the device says so and every request is ignored.
-#include "engine/input/haptics.h"
+#include "engine/haptics/haptics.h"
 
 namespace engine::platform::web {
 

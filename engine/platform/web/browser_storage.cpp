@@ -3,7 +3,7 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 
 namespace {
 void (*g_onLoaded)(bool, void*) = nullptr;

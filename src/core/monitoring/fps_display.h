@@ -2,7 +2,7 @@
 // On-screen frame time: "<ms> ms (<fps> fps)" at the top left of the overlay, smoothed over frames.
 #include <string>
 
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 #include "engine/scene/component.h"
 
 namespace Vosk::Tools::Monitoring {

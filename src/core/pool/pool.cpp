@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/state_manager.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/resources.h"
 
 namespace Vosk::Tools::Pool {

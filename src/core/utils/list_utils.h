@@ -2,7 +2,7 @@
 // Random pick and in-place shuffle over any indexable container, on the engine's seeded generator.
 #include <utility>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/random.h"
 
 namespace Vosk::Core::ListUtils {

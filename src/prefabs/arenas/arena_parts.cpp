@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "bonuses/bonus_spawn.h"
+#include "engine/base/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "game/arena.h"
 #include "prefabs/arenas/arena_atmosphere.h"

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
-#include "engine/scene/color.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/math.h"
 
 namespace engine {
 class World;

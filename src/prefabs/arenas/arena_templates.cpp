@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/physics/physics_system.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "prefabs/arenas/arena_parts.h"
 

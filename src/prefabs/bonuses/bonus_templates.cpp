@@ -6,6 +6,7 @@
 #include "bonuses/bonus_manager.h"
 #include "bonuses/gun_bullet.h"
 #include "bonuses/wrecking_ball.h"
+#include "engine/base/log.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
@@ -17,7 +18,6 @@
 #include "engine/render/texture.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "prefabs/particles/particle_templates.h"
 

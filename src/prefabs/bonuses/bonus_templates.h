@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/pool/pool.h"
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace engine {
 class World;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/audio/audio_source.h"
+#include "engine/base/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
@@ -16,7 +17,6 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/strip_renderers.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
 #include "engine/scene/world.h"
 #include "fx/sound_manager.h"
 #include "pilots/tap_to_recover.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 enum class CarStyle { Rally, Muscle, Pickup, City, Van, Monster };
 

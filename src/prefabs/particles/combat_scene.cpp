@@ -1,6 +1,6 @@
 #include "prefabs/particles/combat_scene.h"
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "fx/particle_manager.h"
 #include "prefabs/cars/car_templates.h"

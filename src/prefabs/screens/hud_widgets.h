@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/color.h"
-#include "engine/scene/math.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 
 namespace engine {
 class GameObject;

@@ -4,8 +4,8 @@
 // them so the child names the screens look up and the look of the game stay in one place.
 #include <string>
 
-#include "engine/scene/color.h"
-#include "engine/scene/math.h"
+#include "engine/base/color.h"
+#include "engine/base/math.h"
 #include "engine/ui/text_layout.h"
 
 namespace engine {

@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "engine/base/log.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene/log.h"
 #include "support/test_world.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The game's maths conventions: Y up, Z forward, X right, degrees, Euler order Z then X then Y.
 #include <gtest/gtest.h>
 
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 
 namespace {
 

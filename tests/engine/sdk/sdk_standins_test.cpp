@@ -9,7 +9,7 @@
 #include <regex>
 #include <thread>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/sdk/analytics_settings.h"
 #include "engine/sdk/facebook_sdk.h"
 #include "engine/sdk/firebase_sdk.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/prefs.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/prefs.h"
 #include "support/temp_dir.h"
 #include "support/test_world.h"

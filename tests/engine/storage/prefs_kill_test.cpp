@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/random.h"
 #include "engine/storage/prefs.h"
 #include "support/temp_dir.h"

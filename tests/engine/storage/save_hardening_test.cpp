@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/save_manager.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/sdk/outbox.h"
 #include "engine/storage/data_folder_lock.h"
 #include "engine/storage/prefs.h"

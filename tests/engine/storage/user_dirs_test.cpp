@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/storage/user_dirs.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The marker that picks the player's car out of a pile-up: a bright arrow floating over the car, pointing
 // down at it, bobbing and turning slowly, always upright whatever the car does. It hides with the dead car.
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 
 class Car;

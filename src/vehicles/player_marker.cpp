@@ -1,4 +1,4 @@
-#include "fx/player_marker.h"
+#include "vehicles/player_marker.h"
 
 #include <cmath>
 #include <memory>

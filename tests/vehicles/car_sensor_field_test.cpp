@@ -9,7 +9,7 @@
 #include "engine/physics/physics_queries.h"
 #include "game/match_fixture.h"
 #include "pilots/car_sensor.h"
-#include "pilots/car_sensor_field.h"
+#include "vehicles/car_sensor_field.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pilots/autopilot.h"
+#include "game/autopilot.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Answers the computer pilots' sensors in game code instead of through Bullet's trigger pairs. Once per
-// fixed step, after the physics step and its callbacks, the box of every enabled CarSensor is tested
+// fixed step, after the physics step and its callbacks, the box of every enabled sensor is tested
 // against the trigger boxes of the enabled cars, which are filed for that step in a uniform grid over the
 // ground plane: the cost grows with the cars and their neighbours, not with every pair of cars.
 //
@@ -12,16 +12,29 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/math.h"
+#include "engine/base/math.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/world_system.h"
 
-class CarSensor;
-
 namespace engine {
 class BoxCollider;
+class Collider;
 class Transform;
 }  // namespace engine
+
+// What the field asks of a sensor (the computer pilot's CarSensor, a component): its box, of full extents
+// GetBoxSize() around GetBoxCenter() in its own object's frame, and where the reports go.
+class FieldSensor {
+public:
+    virtual const engine::Transform* SensorTransform() const = 0;
+    virtual const engine::Vector3& GetBoxCenter() const = 0;
+    virtual const engine::Vector3& GetBoxSize() const = 0;
+    virtual void OnTriggerEnter(engine::Collider* other) = 0;
+    virtual void OnTriggerExit(engine::Collider* other) = 0;
+
+protected:
+    ~FieldSensor() = default;
+};
 
 class CarSensorField : public engine::WorldSystem {
 public:
@@ -34,11 +47,11 @@ public:
 
     void OnFixedStep(float fixedDeltaTime) override;
 
-    // Called by CarSensor when it is enabled / disabled or destroyed. `anchor` is an ancestor (or the
+    // Called by a sensor when it is enabled / disabled or destroyed. `anchor` is an ancestor (or the
     // sensor's own transform) that carries the sensor: the sensor's pose below it is kept from step to step
     // while nothing between the two is edited, so a rig of sensors costs one world pose per step.
-    void AddSensor(CarSensor* sensor, const engine::Transform* anchor);
-    void RemoveSensor(CarSensor* sensor);
+    void AddSensor(FieldSensor* sensor, const engine::Transform* anchor);
+    void RemoveSensor(FieldSensor* sensor);
     // Called by Car when it is enabled / disabled: the box by which sensors see it ("CarTrigger").
     void AddCarTrigger(engine::BoxCollider* trigger);
     void RemoveCarTrigger(engine::BoxCollider* trigger);
@@ -69,7 +82,7 @@ private:
         engine::Ref<engine::BoxCollider> Trigger;
     };
     struct SensorEntry {
-        CarSensor* Sensor = nullptr;
+        FieldSensor* Sensor = nullptr;
         const engine::Transform* Anchor = nullptr;
         // The sensor's placement in the anchor's frame, and the latest edit of the nodes between the two
         // when it was composed (Transform::LastEdit).

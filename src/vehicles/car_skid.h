@@ -3,8 +3,8 @@
 // lays skid marks behind its rear wheels on the scene's skid-mark generator (the cars manager's).
 #include <string>
 
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/math.h"
 #include "engine/scene/ref.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/scene/color.h"
+#include "engine/base/color.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "pilots/car_sensor_field.h"
+#include "vehicles/car_sensor_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include "engine/physics/physics_system.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "pilots/car_sensor.h"
 
 namespace {
 
@@ -44,15 +43,15 @@ CarSensorField::CarSensorField(engine::World& world) : WorldSystem(world) {
     world.GetSystem<engine::PhysicsSystem>();
 }
 
-void CarSensorField::AddSensor(CarSensor* sensor, const engine::Transform* anchor) {
+void CarSensorField::AddSensor(FieldSensor* sensor, const engine::Transform* anchor) {
     RemoveSensor(sensor);
     SensorEntry& entry = m_sensors.emplace_back();
     entry.Sensor = sensor;
-    entry.Anchor = anchor ? anchor : sensor->GetTransform();
+    entry.Anchor = anchor ? anchor : sensor->SensorTransform();
 }
 
 void CarSensorField::Compose(SensorEntry& entry) {
-    const engine::Transform* own = entry.Sensor->GetTransform();
+    const engine::Transform* own = entry.Sensor->SensorTransform();
     uint64_t lastEdit = 0;
     const engine::Transform* node = own;
     for (; node && node != entry.Anchor; node = node->GetParent())
@@ -95,7 +94,7 @@ CarSensorField::Box CarSensorField::Place(const SensorEntry& entry, const Anchor
     return box;
 }
 
-void CarSensorField::RemoveSensor(CarSensor* sensor) {
+void CarSensorField::RemoveSensor(FieldSensor* sensor) {
     m_sensors.erase(std::remove_if(m_sensors.begin(), m_sensors.end(),
                                    [sensor](const SensorEntry& e) { return e.Sensor == sensor; }),
                     m_sensors.end());
@@ -271,7 +270,7 @@ void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candid
 
 void CarSensorField::Update(SensorEntry& entry, const std::vector<uint32_t>& hits) {
     if (hits.empty() && entry.Touching.empty()) return;
-    CarSensor* sensor = entry.Sensor;
+    FieldSensor* sensor = entry.Sensor;
     // Merge of last step's triggers and this step's, both by ascending id: exits and enters in id order.
     std::vector<Inside> next;
     next.reserve(hits.size());

@@ -1,7 +1,7 @@
 // The arrow over the player's car, drawn through the GL backend in a real match among opponents: seen
 // from the chase camera in its own yellow, pointing at the player's car, and gone with the dead car.
-#include "fx/player_marker.h"
 #include "support/gl_match_fixture.h"
+#include "vehicles/player_marker.h"
 
 namespace {
 

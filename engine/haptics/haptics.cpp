@@ -1,4 +1,4 @@
-#include "engine/input/haptics.h"
+#include "engine/haptics/haptics.h"
 
 #include <algorithm>
 

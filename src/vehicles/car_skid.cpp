@@ -1,7 +1,8 @@
-#include "fx/car_skid.h"
+#include "vehicles/car_skid.h"
 
 #include <algorithm>
 
+#include "core/match_context.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_queries.h"
 #include "engine/render/skid_marks.h"
@@ -10,16 +11,13 @@
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
-#include "game/cars_manager.h"
 #include "vehicles/car.h"
 
 namespace {
-// The generator belongs to the cars manager; a scene without one (a test arena) may hold a bare
-// generator, which is used instead.
+// The generator belongs to the round (its cars manager); a scene without one (a test arena) may hold a
+// bare generator, which is used instead.
 engine::SkidMarks* FindGenerator(engine::World* world) {
-    if (CarsManager* cars = CarsManager::Instance()) {
-        if (engine::SkidMarks* marks = cars->GetSkidMarks()) return marks;
-    }
+    if (engine::SkidMarks* marks = MatchContext::Of(world).SkidMarks()) return marks;
     return world ? world->FindObjectOfType<engine::SkidMarks>() : nullptr;
 }
 }  // namespace

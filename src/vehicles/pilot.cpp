@@ -1,4 +1,4 @@
-#include "pilots/pilot.h"
+#include "vehicles/pilot.h"
 
 #include "vehicles/car.h"
 

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl_input.h"
 
+#include "engine/input/input_event_tracker.h"
 #include "engine/input/input_state.h"
 
 #include <SDL.h>
@@ -10,30 +11,10 @@
 #include <vector>
 
 namespace engine::platform {
-namespace {
-constexpr int c_keyCount = static_cast<int>(Key::Count);
-
-struct KeyTrack {
-    bool Held = false;
-    bool PressedSincePoll = false;
-    bool ReleasePending = false;  // pressed and released between two polls: release on the next one
-};
-
-struct TouchTrack {
-    int FingerId = 0;
-    Vector2 Position{0.0f};
-    Vector2 Reported{0.0f};  // position at the last poll
-    bool Began = true;       // not yet reported
-    bool Ended = false;
-    bool Canceled = false;
-};
-}  // namespace
-
 struct SdlInputSource::Impl {
-    std::array<KeyTrack, c_keyCount> Keys{};
+    InputEventTracker Tracker;  // keys and pointers; the mouse is pointer -1, fingers their SDL ids
     Vector2 MousePosition{0.0f};
     bool MouseHeld = false;
-    std::vector<std::pair<long long, TouchTrack>> Touches;  // keyed by SDL finger id, mouse = -1
     SDL_GameController* Controller = nullptr;
     int ControllerInstance = -1;
     float Scroll = 0.0f;
@@ -42,40 +23,6 @@ struct SdlInputSource::Impl {
 
     Vector2 ToPixels(float x, float y) const {
         return {x * ScaleX, static_cast<float>(PixelHeight) - y * ScaleY};
-    }
-
-    int FreeFingerId() const {
-        for (int id = 0;; ++id) {
-            bool used = false;
-            for (const auto& [key, t] : Touches)
-                used = used || t.FingerId == id;
-            if (!used) return id;
-        }
-    }
-
-    TouchTrack* Find(long long key) {
-        for (auto& [k, t] : Touches) {
-            if (k == key && !t.Ended && !t.Canceled) return &t;
-        }
-        return nullptr;
-    }
-
-    void Press(long long key, const Vector2& p) {
-        if (Find(key)) return;
-        TouchTrack t;
-        // The mouse is always the first touch (id 0) when it is down; fingers take the next free ids.
-        t.FingerId = FreeFingerId();
-        t.Position = t.Reported = p;
-        Touches.emplace_back(key, t);
-    }
-    void Move(long long key, const Vector2& p) {
-        if (TouchTrack* t = Find(key)) t->Position = p;
-    }
-    void Release(long long key, const Vector2& p, bool canceled) {
-        if (TouchTrack* t = Find(key)) {
-            t->Position = p;
-            (canceled ? t->Canceled : t->Ended) = true;
-        }
     }
 
     void OpenController(int deviceIndex) {
@@ -156,22 +103,13 @@ void SdlInputSource::HandleEvent(const void* sdlEvent) {
         case SDL_KEYUP: {
             const Key k = MapScancode(e.key.keysym.scancode);
             if (k == Key::Unknown) break;
-            KeyTrack& t = s.Keys[static_cast<size_t>(k)];
-            if (e.type == SDL_KEYDOWN) {
-                if (!t.Held) t.PressedSincePoll = true;
-                t.Held = true;
-                t.ReleasePending = false;
-            } else if (t.PressedSincePoll) {
-                t.ReleasePending = true;  // keep the press visible for one frame
-            } else {
-                t.Held = false;
-            }
+            s.Tracker.SetKey(k, e.type == SDL_KEYDOWN);
             break;
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // already seen as a finger
             s.MousePosition = s.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            s.Move(-1, s.MousePosition);
+            s.Tracker.PointerMove(-1, s.MousePosition);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -179,10 +117,10 @@ void SdlInputSource::HandleEvent(const void* sdlEvent) {
             s.MousePosition = s.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 s.MouseHeld = true;
-                s.Press(-1, s.MousePosition);
+                s.Tracker.PointerDown(-1, s.MousePosition);
             } else {
                 s.MouseHeld = false;
-                s.Release(-1, s.MousePosition, false);
+                s.Tracker.PointerUp(-1, s.MousePosition, false);
             }
             break;
         case SDL_MOUSEWHEEL:
@@ -196,11 +134,11 @@ void SdlInputSource::HandleEvent(const void* sdlEvent) {
                             (1.0f - e.tfinger.y) * static_cast<float>(s.PixelHeight));
             const long long key = static_cast<long long>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
             if (e.type == SDL_FINGERDOWN)
-                s.Press(key, p);
+                s.Tracker.PointerDown(key, p);
             else if (e.type == SDL_FINGERMOTION)
-                s.Move(key, p);
+                s.Tracker.PointerMove(key, p);
             else
-                s.Release(key, p, false);
+                s.Tracker.PointerUp(key, p, false);
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -216,51 +154,7 @@ void SdlInputSource::HandleEvent(const void* sdlEvent) {
 
 void SdlInputSource::Poll(InputState& state, float /*unscaledDeltaTime*/) {
     Impl& s = *m_impl;
-    for (int i = 1; i < c_keyCount; ++i) {
-        KeyTrack& t = s.Keys[static_cast<size_t>(i)];
-        state.SetKey(static_cast<Key>(i), t.Held);
-        t.PressedSincePoll = false;
-        if (t.ReleasePending) {
-            t.Held = false;
-            t.ReleasePending = false;
-        }
-    }
-
-    // Touches in the order they began; the mouse, when pressed first, is touch 0.
-    std::vector<Touch> touches;
-    for (auto& [key, t] : s.Touches) {
-        Touch out;
-        out.FingerId = t.FingerId;
-        out.Position = t.Position;
-        out.DeltaPosition = t.Began ? Vector2(0.0f) : t.Position - t.Reported;
-        out.Phase = ReportedPhase(t.Began, t.Canceled, t.Ended, out.DeltaPosition);
-        t.Began = false;
-        t.Reported = t.Position;
-        touches.push_back(out);
-    }
-    // Finished touches leave after being reported once (a tap within one frame shows Began first).
-    s.Touches.erase(
-        std::remove_if(s.Touches.begin(), s.Touches.end(),
-                       [&](const auto& entry) {
-                           const TouchTrack& t = entry.second;
-                           if (!(t.Ended || t.Canceled)) return false;
-                           for (const Touch& out : touches) {
-                               if (out.FingerId == t.FingerId &&
-                                   (out.Phase == TouchPhase::Ended || out.Phase == TouchPhase::Canceled))
-                                   return true;
-                           }
-                           return false;
-                       }),
-        s.Touches.end());
-
-    if (!touches.empty()) {
-        const Touch& first = touches.front();
-        state.SetPointer(first.Position,
-                         first.Phase != TouchPhase::Ended && first.Phase != TouchPhase::Canceled);
-    } else {
-        state.SetPointer(s.MousePosition, false);
-    }
-    state.SetTouches(std::move(touches));
+    s.Tracker.Poll(state, s.MousePosition);
     state.SetScrollDelta(s.Scroll);
     s.Scroll = 0.0f;
 

@@ -156,70 +156,30 @@ Key BrowserInputSource::MapKeyCode(const std::string& code) {
     return Key::Unknown;
 }
 
-BrowserInputSource::TouchTrack* BrowserInputSource::Find(long long key) {
-    for (TouchTrack& t : m_touches) {
-        if (t.Key == key && !t.Ended && !t.Canceled) return &t;
-    }
-    return nullptr;
-}
-
-int BrowserInputSource::FreeFingerId() const {
-    for (int id = 0;; ++id) {
-        const bool used = std::any_of(m_touches.begin(), m_touches.end(),
-                                      [id](const TouchTrack& t) { return t.FingerId == id; });
-        if (!used) return id;
-    }
-}
-
 void BrowserInputSource::PointerDown(long long id, double cssX, double cssY) {
     const Vector2 p = ToPixels(cssX, cssY);
     if (id == c_mouseKey) m_mousePosition = p;
-    if (Find(id)) return;
-    TouchTrack t;
-    t.Key = id;
-    t.FingerId = FreeFingerId();
-    t.Position = t.Reported = p;
-    m_touches.push_back(t);
+    m_tracker.PointerDown(id, p);
 }
 
 void BrowserInputSource::PointerMove(long long id, double cssX, double cssY) {
     const Vector2 p = ToPixels(cssX, cssY);
     if (id == c_mouseKey) m_mousePosition = p;
-    if (TouchTrack* t = Find(id)) t->Position = p;
+    m_tracker.PointerMove(id, p);
 }
 
 void BrowserInputSource::PointerUp(long long id, double cssX, double cssY, bool canceled) {
     const Vector2 p = ToPixels(cssX, cssY);
     if (id == c_mouseKey) m_mousePosition = p;
-    if (TouchTrack* t = Find(id)) {
-        t->Position = p;
-        (canceled ? t->Canceled : t->Ended) = true;
-    }
+    m_tracker.PointerUp(id, p, canceled);
 }
 
 void BrowserInputSource::CancelAll() {
-    for (TouchTrack& t : m_touches) {
-        if (!t.Ended) t.Canceled = true;
-    }
-    for (KeyTrack& k : m_keys) {
-        if (k.PressedSincePoll)
-            k.ReleasePending = true;
-        else
-            k.Held = false;
-    }
+    m_tracker.CancelAll();
 }
 
 void BrowserInputSource::KeyChanged(Key key, bool down) {
-    KeyTrack& t = m_keys[static_cast<size_t>(key)];
-    if (down) {
-        if (!t.Held) t.PressedSincePoll = true;
-        t.Held = true;
-        t.ReleasePending = false;
-    } else if (t.PressedSincePoll) {
-        t.ReleasePending = true;  // keep the press visible for one frame
-    } else {
-        t.Held = false;
-    }
+    m_tracker.SetKey(key, down);
 }
 
 void BrowserInputSource::NoteGesture() {
@@ -229,43 +189,7 @@ void BrowserInputSource::NoteGesture() {
 }
 
 void BrowserInputSource::Poll(InputState& state, float /*unscaledDeltaTime*/) {
-    for (size_t i = 1; i < m_keys.size(); ++i) {
-        KeyTrack& t = m_keys[i];
-        state.SetKey(static_cast<Key>(i), t.Held);
-        t.PressedSincePoll = false;
-        if (t.ReleasePending) {
-            t.Held = false;
-            t.ReleasePending = false;
-        }
-    }
-
-    // Touches in the order they began; a finished touch is reported once, then forgotten.
-    std::vector<Touch> touches;
-    touches.reserve(m_touches.size());
-    for (TouchTrack& t : m_touches) {
-        Touch out;
-        out.FingerId = t.FingerId;
-        out.Position = t.Position;
-        out.DeltaPosition = t.Began ? Vector2(0.0f) : t.Position - t.Reported;
-        out.Phase = ReportedPhase(t.Began, t.Canceled, t.Ended, out.DeltaPosition);
-        t.Reported = t.Position;
-        touches.push_back(out);
-    }
-    // A touch that began and ended between two polls shows Began now and Ended on the next poll.
-    m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
-                                   [](const TouchTrack& t) { return !t.Began && (t.Ended || t.Canceled); }),
-                    m_touches.end());
-    for (TouchTrack& t : m_touches)
-        t.Began = false;
-
-    if (!touches.empty()) {
-        const Touch& first = touches.front();
-        state.SetPointer(first.Position,
-                         first.Phase != TouchPhase::Ended && first.Phase != TouchPhase::Canceled);
-    } else {
-        state.SetPointer(m_mousePosition, false);
-    }
-    state.SetTouches(std::move(touches));
+    m_tracker.Poll(state, m_mousePosition);
     state.SetScrollDelta(m_scroll);
     m_scroll = 0.0f;
     PollGamepad(state);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_event_tracker.h"
 #include "engine/input/input_state.h"
 
 namespace engine::platform::web {
@@ -42,29 +43,11 @@ public:
     void NoteGesture();
 
 private:
-    struct TouchTrack {
-        long long Key = 0;  // browser touch identifier; the mouse is -1
-        int FingerId = 0;
-        Vector2 Position{0.0f};
-        Vector2 Reported{0.0f};
-        bool Began = true;
-        bool Ended = false;
-        bool Canceled = false;
-    };
-    struct KeyTrack {
-        bool Held = false;
-        bool PressedSincePoll = false;
-        bool ReleasePending = false;  // pressed and released between two polls: release on the next one
-    };
-
     Vector2 ToPixels(double cssX, double cssY) const;
-    TouchTrack* Find(long long key);
-    int FreeFingerId() const;
     void PollGamepad(InputState& state);
 
     std::string m_canvas;
-    std::vector<TouchTrack> m_touches;
-    std::array<KeyTrack, static_cast<size_t>(Key::Count)> m_keys{};
+    InputEventTracker m_tracker;  // keys and pointers: browser touch identifiers, the mouse c_mouseKey
     Vector2 m_mousePosition{0.0f};
     float m_scroll = 0.0f;
     double m_scaleX = 1.0, m_scaleY = 1.0;

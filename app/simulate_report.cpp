@@ -61,8 +61,8 @@ std::string Table(const std::string& head, const std::vector<std::string>& rows,
 }
 
 const char* const c_style =
-    "body{font-family:sans-serif;margin:24px;color:#222;max-width:1400px}"
-    "section{display:inline-block;vertical-align:top;margin:0 24px 24px 0;width:660px}"
+    "body{font-family:sans-serif;margin:16px;color:#222}"
+    "section{display:inline-block;vertical-align:top;margin:0 16px 24px 0;width:660px}"
     "h1{font-size:22px}h2{font-size:16px;margin:8px 0}p{font-size:12px;color:#555;margin:4px 0 8px}"
     "svg .title{font-size:13px;font-weight:bold}svg .tick,svg .legend{font-size:10px}"
     "svg .label{font-size:11px}svg .grid{stroke:#ddd}"

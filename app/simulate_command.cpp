@@ -260,7 +260,7 @@ int RunSimulateCommand(int argc, char** argv) {
         std::cerr << "derby: " << error << "\n";
         return 1;
     }
-    const std::filesystem::path scratch = options.Out / ".careers";
+    const std::filesystem::path scratch = options.Out / c_scratchFolder;
     const auto start = std::chrono::steady_clock::now();
     SimulationData data;
     const bool ran = RunSimulation(options, contentDir, scratch, data, error);

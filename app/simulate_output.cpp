@@ -18,6 +18,7 @@ constexpr const char* c_planFile = "plan.json";
 constexpr const char* c_roundsFile = "rounds.jsonl";
 constexpr const char* c_careersFile = "careers.jsonl";
 constexpr const char* c_sheetFile = "car_sheet.jsonl";
+constexpr const char* c_reportFile = "report.html";
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -58,7 +59,14 @@ bool PrepareOutputFolder(const fs::path& dir, std::string& error) {
             error = "'" + dir.string() + "' is not a folder";
             return false;
         }
-        if (!fs::is_empty(dir, ec) && !fs::exists(dir / c_planFile, ec)) {
+        // Only the careers' scratch folder is left by a first run that was stopped before it finished.
+        bool ours = fs::exists(dir / c_planFile, ec);
+        if (!ours) {
+            ours = true;
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
+                ours = ours && entry.path().filename() == c_scratchFolder;
+        }
+        if (!ours) {
             error =
                 "'" + dir.string() + "' holds files that are not a simulation's; give an empty or new folder";
             return false;
@@ -94,6 +102,9 @@ bool WriteTextFile(const fs::path& file, const std::string& text, std::string& e
 
 bool WriteRawData(const fs::path& dir, const nlohmann::ordered_json& plan, const SimulationData& data,
                   std::string& error) {
+    // A report of earlier data must not stay next to new data (a shard writes none).
+    std::error_code ec;
+    fs::remove(dir / c_reportFile, ec);
     return WriteTextFile(dir / c_roundsFile, Lines(data.Rounds), error) &&
            WriteTextFile(dir / c_careersFile, Lines(data.Careers), error) &&
            WriteTextFile(dir / c_sheetFile, Lines(data.CarSheet), error) &&

@@ -11,6 +11,9 @@
 
 namespace derby::app {
 
+// The careers' temporary data folders live here, inside the output folder, while a run lasts.
+constexpr const char* c_scratchFolder = ".careers";
+
 // An output folder may be absent, empty, or one a simulation wrote before (it has plan.json); anything
 // else is refused, so that no folder of the user's is written into by mistake.
 bool PrepareOutputFolder(const std::filesystem::path& dir, std::string& error);

@@ -124,6 +124,32 @@ std::string BuildReportHtml(const nlohmann::ordered_json& plan, const Simulation
             BarChart({"win-rate-per-level", "Win rate", "level", "share of rounds won"}, levelNames, wins) +
                 Table("level", levelNames, wins));
     }
+    // Win rate per car driven, level by level: whether a dearer car wins more where it is driven.
+    {
+        std::vector<std::string> cars;
+        for (const Json& r : rounds) {
+            const std::string car = r["car"].get<std::string>();
+            if (std::find(cars.begin(), cars.end(), car) == cars.end()) cars.push_back(car);
+        }
+        std::vector<ChartSeries> wins;
+        for (const std::string& car : cars) {
+            std::vector<Mean> win(maxLevel);
+            for (const Json& r : rounds) {
+                if (r["car"] == car)
+                    win[r["level"].get<int>() - 1].Add(r["position"].get<int>() == 1 ? 1.0 : 0.0);
+            }
+            ChartSeries w{car, {}};
+            for (const Mean& m : win)
+                w.Values.push_back(m.Value());
+            wins.push_back(w);
+        }
+        body +=
+            Section("Win rate per car",
+                    "Share of rounds won at each level by the car the player drove, all policies together.",
+                    BarChart({"win-rate-per-car", "Win rate by car driven", "level", "share of rounds won"},
+                             levelNames, wins) +
+                        Table("level", levelNames, wins));
+    }
     // Coins and experience per round.
     {
         std::vector<ChartSeries> wallet, gained, experience;

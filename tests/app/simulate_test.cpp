@@ -152,6 +152,7 @@ TEST_F(SimulatedCareers, TheReportDrawsTheRawDataNumbers) {
         const std::string round = Num(r["round"].get<int>());
         add("win-rate-per-level|" + p + "|" + level, r["position"] == 1 ? 1.0 : 0.0);
         add("position-per-level|" + p + "|" + level, r["position"].get<double>());
+        add("win-rate-per-car|" + r["car"].get<std::string>() + "|" + level, r["position"] == 1 ? 1.0 : 0.0);
         add("coins-gained-per-round|" + p + "|" + round, r["coins_gained"].get<double>());
         add("coins-per-round|" + p + "|" + round, r["coins"].get<double>());
         add("experience-per-round|" + p + "|" + round, r["experience_gained"].get<double>());

@@ -19,9 +19,9 @@ flags=(--headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir="
 charts=$(grep -o '<svg [^>]*class="chart"' "$work/dom.html" | wc -l)
 points=$(grep -o 'data-value=' "$work/dom.html" | wc -l)
 echo "report_in_chromium: $charts charts, $points points in the DOM"
-# Position, win rate, three per-round lines, level and arena rounds, affordable, bought, kills, match
+# Position, win rate (per level and per car), three per-round lines, level and arena rounds, affordable, bought, kills, match
 # length and five car sheet figures.
-[ "$charts" -eq 16 ] || { echo "expected 16 charts, the DOM has $charts" >&2; exit 1; }
+[ "$charts" -eq 17 ] || { echo "expected 17 charts, the DOM has $charts" >&2; exit 1; }
 [ "$points" -gt 200 ] || { echo "too few points drawn: $points" >&2; exit 1; }
 grep -q 'Derby balance simulation' "$work/dom.html"
 "$browser" "${flags[@]}" --screenshot="$shot" "file://$work/sim/report.html" 2>/dev/null

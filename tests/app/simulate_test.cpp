@@ -73,7 +73,11 @@ std::vector<std::string> Plan(const fs::path& out, std::vector<std::string> extr
 
 TEST(SimulateTest, TheFilesAreTheSameWhateverTheJobsAndTheShards) {
     derby::test::TempDir dir;
-    ASSERT_EQ(Derby(dir.Path(), Plan(dir / "one", {"--jobs", "1"})).first, 0);
+    const auto one = Derby(dir.Path(), Plan(dir / "one", {"--jobs", "1"}));
+    ASSERT_EQ(one.first, 0) << one.second;
+    // Not a terminal: no progress lines, nothing on stdout.
+    EXPECT_EQ(one.second.find('\r'), std::string::npos) << one.second;
+    EXPECT_EQ(ReadText(dir / "stdout.txt"), "");
     ASSERT_EQ(Derby(dir.Path(), Plan(dir / "three", {"--jobs", "3"})).first, 0);
     fs::create_directories(dir / "shards");
     ASSERT_EQ(Derby(dir.Path(), Plan(dir / "shards" / "b", {"--shard", "2/2", "--jobs", "2"})).first, 0);

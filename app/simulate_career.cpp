@@ -99,12 +99,11 @@ CareerResult PlayCareer(const CareerPlan& plan, const std::filesystem::path& con
         }
         const std::string car = progression->GetEquipedCar();
         const int coins = inventory->GetCurrency(coin);
-        int spent = 0;
         for (const std::string& item : bought) {
             if (!boughtAt.contains(item)) boughtAt[item] = round;
         }
         // What the round's purchases cost: the wallet before the garage, plus the round's gain, minus now.
-        spent = coinsBefore + report.CoinsGained - coins;
+        const int spent = coinsBefore + report.CoinsGained - coins;
         int owned = 0;
         for (const auto& item : inventory->InventoryItems()) {
             if (dynamic_cast<const CarStats*>(item.get()) &&

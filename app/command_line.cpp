@@ -28,6 +28,8 @@ const char* const c_usage =
     "~/.local/share/derby)\n"
     "  --content-dir DIR   folder of the game's content (default: $DERBY_CONTENT_DIR, else\n"
     "                      <prefix>/share/derby next to the installed executable)\n"
+    "  --simulate ...      play whole careers headless on every core and write a balance report;\n"
+    "                      'derby --simulate --help' lists its options and spending policies\n"
     "  --help              print this help\n"
     "  --version           print the version\n"
     "\n"

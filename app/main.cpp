@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/content_setup.h"
 #include "app/icon_art.h"
+#include "app/simulate_command.h"
 #include "app/startup_checks.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -159,6 +160,7 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
 
 int main(int argc, char** argv) {
     derby::app::ReserveStandardStreams();
+    if (derby::app::IsSimulateCommand(argc, argv)) return derby::app::RunSimulateCommand(argc, argv);
     std::optional<Options> parsed = derby::app::ParseCommandLine(argc, argv);
     if (!parsed) return 2;
     // A closed output pipe is a write error to report, not a signal that ends the game before it saves.

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev sox jq
   libfontconfig-dev help2man dpkg-dev file desktop-file-utils appstream
   clang libclang-rt-14-dev
+  parallel chromium
 )
 
 missing=()

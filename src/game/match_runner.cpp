@@ -130,6 +130,29 @@ bool MatchRunner::TapButton(const char* path, const char* nextState) {
     return true;
 }
 
+bool MatchRunner::TapInPlace(const char* path) {
+    engine::GameObject* go = m_world.Find(path);
+    auto* rect = go ? go->GetComponent<engine::RectTransform>() : nullptr;
+    auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+    if (!rect || !button) {
+        engine::Log::Error(std::string("[MatchRunner] Button not found : ") + path);
+        return false;
+    }
+    // A screen that has just opened shows its buttons once it has faded in.
+    if (!StepUntil([go, button] { return go->ActiveInHierarchy() && button->IsInteractable(); },
+                   c_resultsLimit)) {
+        engine::Log::Error(std::string("[MatchRunner] Button never shown and usable : ") + path);
+        return false;
+    }
+    m_world.GetSystem<engine::UiSystem>().UpdateLayout();
+    const engine::Rect r = rect->GetWorldRect();
+    m_input->Tap({r.X + r.Width * 0.5f, r.Y + r.Height * 0.5f});
+    // Down for one frame, up the next; the click lands on the frame of the release.
+    StepUntil([this] { return !m_input->Tapping(); }, c_resultsLimit);
+    Step();
+    return true;
+}
+
 namespace {
 std::string Rounded(float value) {
     char text[32];
@@ -165,17 +188,19 @@ MatchReport MatchRunner::PlayMatch() {
         engine::Log::Error("[MatchRunner] The game scene lacks its managers");
         return report;
     }
-    const int coinsBefore = inventory->GetCurrency(ProgressionManager::c_coinCurrency);
     // Through the screens by pointer: the menu's launch button, then the garage's play button (which
     // equips the car shown). Without those screens the states are entered directly.
     if (!TapButton(c_launchButton, "garage")) {
         states->ChangeState("garage");
         Step();
     }
+    if (m_garage && InState("garage")) m_garage();
     if (!TapButton(c_playButton, "game")) {
         progression->EquipCar(progression->GetEquipedCar());
         states->ChangeState("game");
     }
+    // Counted from here: what was spent in the garage is not the round's gain.
+    const int coinsBefore = inventory->GetCurrency(ProgressionManager::c_coinCurrency);
     if (m_milestone) m_milestone("game");
     report.Level = save->GetLevel();
     if (auto* levels = LevelManager::Instance(); levels && levels->GetLevel())

@@ -23,7 +23,7 @@ struct MatchReport {
     long long Frames = 0;    // frames from entering "game" to the results
     bool Decided = false;    // false when the time limit ended the round
     uint32_t Seed = 0;
-    int CoinsGained = 0;       // saved coins after collecting minus before the round
+    int CoinsGained = 0;       // saved coins after collecting minus those held leaving the garage
     int ExperienceGained = 0;  // experience the position earned (booked, or spent on a level-up)
     int LevelAfter = 0;        // saved level number once back in the menu
     // Crates taken during the match by bonus id (a random crate counts as "bonus_random"): by any car,
@@ -73,6 +73,14 @@ public:
     // to another one here; the runner makes its own world current again before it goes on).
     void SetFrameObserver(std::function<void()> observer) { m_frame = std::move(observer); }
 
+    // Called once the garage is open, before its play button is tapped (which equips the car shown): a
+    // player's shopping between rounds, done with TapInPlace on the garage's own buttons.
+    void SetGarageVisitor(std::function<void()> visitor) { m_garage = std::move(visitor); }
+    // Taps the button at `path` (a child path from the game canvas) once it is shown and usable, and steps
+    // until the click is over; false (logged) when it is missing or not shown and usable within
+    // c_resultsLimit.
+    bool TapInPlace(const char* path);
+
 private:
     void Step();
     bool InState(const char* state) const;
@@ -89,4 +97,5 @@ private:
     RunnerInput* m_input = nullptr;
     std::function<void(const char*)> m_milestone;
     std::function<void()> m_frame;
+    std::function<void()> m_garage;
 };

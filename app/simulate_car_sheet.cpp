@@ -11,7 +11,7 @@
 #include "fx/haptic_manager.h"
 #include "fx/particle_manager.h"
 #include "game/cars_manager.h"
-#include "pilots/pilot.h"
+#include "vehicles/pilot.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
 #include "prefabs/particles/combat_pool_items.h"

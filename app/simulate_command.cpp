@@ -15,7 +15,7 @@
 #include "app/simulate_run.h"
 #include "app/startup_checks.h"
 #include "engine/render/render_system.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "prefabs/game_scene.h"
 

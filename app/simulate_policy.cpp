@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "engine/scene/game_object.h"
-#include "engine/scene/log.h"
+#include "engine/base/log.h"
 #include "engine/scene/world.h"
 #include "game/car_stats.h"
 #include "game/inventory_manager.h"

@@ -328,6 +328,13 @@ engine::Routine ScaleRoutine(engine::Ref<engine::GameObject> box, engine::Ref<en
 void Car::SetScale(float scale) {
     if (!m_carCollider || !m_carModel) return;
     // (The player's medium haptic impact belongs to the haptics layer and is raised by its caller.)
+    if (!GetGameObject()->ActiveInHierarchy()) {
+        // A car put away (out of the round) while a size bonus ran: no routine can run on it, so it takes
+        // the size at once and comes back at it.
+        m_carCollider->GetTransform()->SetLocalScale(Vector3(scale));
+        m_carModel->SetLocalScale(Vector3(scale));
+        return;
+    }
     StartRoutine(ScaleRoutine(m_carCollider->GetGameObject(), m_carModel->GetGameObject(), scale, 0.5f));
 }
 

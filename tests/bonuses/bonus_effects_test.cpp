@@ -78,6 +78,20 @@ TEST_F(BonusEffectsTest, SizeGrowsTheCarWithItsTrailAndShrinksItBackAfter15Secon
     EXPECT_EQ(HapticCount("MediumImpact"), 2u);  // grow and shrink
 }
 
+TEST_F(BonusEffectsTest, ACarPutAwayWhileBigTakesItsSizeBackAtOnceWhenTheEffectEnds) {
+    Car* car = SpawnCombatCar("big", Vector3(0, 0, -30));
+    StepFrame();
+    m_bonuses->TakeBonus(car, BonusIds::Size);
+    StepSeconds(0.6f);
+    ASSERT_NEAR(car->GetCarCollider()->GetTransform()->GetLocalScale().x, 2.0f, 1e-4f);
+    engine::LogCapture log;
+    car->GetGameObject()->SetActive(false);
+    EffectOf<SizeBonusEffect>(car)->Complete();
+    EXPECT_NEAR(car->GetCarCollider()->GetTransform()->GetLocalScale().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(car->GetCarModel()->GetLocalScale().y, 1.0f, 1e-6f);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "routine"));
+}
+
 TEST_F(BonusEffectsTest, ASecondSizeCrateEndsTheFirstAndStartsAFresh15Seconds) {
     Car* car = SpawnCombatCar("big", Vector3(0, 0, -30));
     StepFrame();

@@ -17,6 +17,9 @@ const char* Color(size_t index) {
     return c_colors[index % (sizeof c_colors / sizeof c_colors[0])];
 }
 
+// Axis labels: whole numbers (rounds, levels, coins) without a decimal part.
+std::string TickLabel(double value);
+
 std::string Num(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -55,7 +58,7 @@ std::string Frame(const ChartAxes& axes, double yMax) {
         svg += "<line x1=\"" + Num(c_left) + "\" x2=\"" + Num(c_width - c_right) + "\" y1=\"" + Num(y) +
                "\" y2=\"" + Num(y) + "\" class=\"grid\"/>\n";
         svg += "<text x=\"" + Num(c_left - 6) + "\" y=\"" + Num(y + 4) +
-               "\" class=\"tick\" text-anchor=\"end\">" + FormatNumber(value) + "</text>\n";
+               "\" class=\"tick\" text-anchor=\"end\">" + TickLabel(value) + "</text>\n";
     }
     svg += "<text x=\"" + Num((c_left + c_width - c_right) / 2) + "\" y=\"" + Num(c_height - 8) +
            "\" class=\"label\" text-anchor=\"middle\">" + HtmlEscape(axes.XLabel) + "</text>\n";
@@ -110,6 +113,18 @@ std::string HtmlEscape(const std::string& text) {
     return out;
 }
 
+namespace {
+std::string TickLabel(double value) {
+    if (value == 0.0) return "0";  // also -0
+    if (value == std::floor(value) && std::fabs(value) < 1e12) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    return FormatNumber(value);
+}
+}  // namespace
+
 std::string FormatNumber(double value) {
     char text[48];
     std::snprintf(text, sizeof text, "%.4f", value);
@@ -132,7 +147,7 @@ std::string LineChart(const ChartAxes& axes, const std::vector<double>& xs,
     const size_t every = std::max<size_t>(1, (xs.size() + 7) / 8);
     for (size_t i = 0; i < xs.size(); i += every) {
         svg += "<text x=\"" + Num(px(xs[i])) + "\" y=\"" + Num(c_height - c_bottom + 16) +
-               "\" class=\"tick\" text-anchor=\"middle\">" + FormatNumber(xs[i]) + "</text>\n";
+               "\" class=\"tick\" text-anchor=\"middle\">" + TickLabel(xs[i]) + "</text>\n";
     }
     for (size_t s = 0; s < series.size(); ++s) {
         std::string path;

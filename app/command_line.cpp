@@ -28,6 +28,9 @@ const char* const c_usage =
     "~/.local/share/derby)\n"
     "  --content-dir DIR   folder of the game's content (default: $DERBY_CONTENT_DIR, else\n"
     "                      <prefix>/share/derby next to the installed executable)\n"
+    "  --replay FILE       play a recorded round (window: at 1x, 2x or 4x, then the menu;\n"
+    "                      headless: check it bit for bit, print its result line, exit 1 if it differs)\n"
+    "  --replay-info FILE  print a recorded round's header and per-second hashes as JSON\n"
     "  --help              print this help\n"
     "  --version           print the version\n"
     "\n"
@@ -145,6 +148,12 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
         } else if (arg == "--save-version") {
             ok = text(word);
             options.SaveVersion = word;
+        } else if (arg == "--replay") {
+            ok = text(word);
+            options.Replay = std::filesystem::path(word);
+        } else if (arg == "--replay-info") {
+            ok = text(word);
+            options.ReplayInfo = std::filesystem::path(word);
         } else if (arg == "--screenshot") {
             ok = text(word);
             options.Screenshot = std::filesystem::path(word);
@@ -163,6 +172,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
     }
     if (!options.Headless && options.Matches > 0) {
         Fail("--matches plays headless: add --headless");
+        return std::nullopt;
+    }
+    if ((options.Replay || options.ReplayInfo) && (options.Matches > 0 || options.QuickMatch || options.Cars)) {
+        Fail("--replay and --replay-info play or show a recorded round: drop --matches, --quick-match, --cars");
         return std::nullopt;
     }
     if (options.Cars && options.Matches == 0 && !options.QuickMatch) {

@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/content_setup.h"
 #include "app/icon_art.h"
+#include "app/replay_mode.h"
 #include "app/startup_checks.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -172,11 +173,13 @@ int main(int argc, char** argv) {
         std::cout << derby::app::c_versionLine;
         return 0;
     }
+    if (options.ReplayInfo) return derby::app::RunReplayInfo(*options.ReplayInfo);
     const derby::app::ContentSetup content = derby::app::PrepareContent(options, argv[0]);
     if (!content.Error.empty()) {
         std::cerr << "derby: " << content.Error << "\n";
         return 1;
     }
+    if (options.Replay && options.Headless) return derby::app::RunHeadlessReplay(*options.Replay, content.ContentDir);
 
     bool saveOk = true;
     std::filesystem::path dataDirectory;
@@ -194,5 +197,6 @@ int main(int argc, char** argv) {
     GameScene scene = BuildGameScene(world, settings);
     if (!derby::app::ContentIsSound(world, scene)) return 1;
     if (options.Cars && scene.Levels) scene.Levels->SetFieldSize(*options.Cars);
+    derby::app::RecordRounds(world, options);
     return options.Headless ? RunHeadless(world, scene, options) : RunWindow(world, scene, options);
 }

@@ -143,6 +143,7 @@ void World::Step(float frameTime) {
 
     m_input->BeginFrame();
     if (m_inputSource) m_inputSource->Poll(*m_input, frameTime);
+    if (m_inputHook) m_inputHook(*m_input);
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i].second->OnPointerStage();
 

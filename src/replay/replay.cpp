@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,28 @@
 namespace derby::replay {
 
 namespace {
+
+// The bits of a float or double and back (memcpy: the web build's library has no std::bit_cast).
+[[maybe_unused]] uint32_t FloatBits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+[[maybe_unused]] uint64_t DoubleBits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+[[maybe_unused]] float BitsFloat(uint32_t b) {
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+[[maybe_unused]] double BitsDouble(uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
 
 constexpr char c_magic[8] = {'D', 'E', 'R', 'B', 'Y', 'R', 'P', 'L'};
 constexpr size_t c_keyCount = static_cast<size_t>(engine::Key::Count);
@@ -62,8 +83,8 @@ public:
     void U64(uint64_t v) { Uint(v, 8); }
     void I32(int v) { U32(static_cast<uint32_t>(v)); }
     void I64(long long v) { U64(static_cast<uint64_t>(v)); }
-    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-    void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+    void F32(float v) { U32(FloatBits(v)); }
+    void F64(double v) { U64(DoubleBits(v)); }
     void Str(const std::string& s) {
         U32(static_cast<uint32_t>(s.size()));
         Bytes += s;
@@ -94,8 +115,8 @@ public:
     uint64_t U64() { return Uint(8); }
     int I32() { return static_cast<int>(U32()); }
     long long I64() { return static_cast<long long>(U64()); }
-    float F32() { return std::bit_cast<float>(U32()); }
-    double F64() { return std::bit_cast<double>(U64()); }
+    float F32() { return BitsFloat(U32()); }
+    double F64() { return BitsDouble(U64()); }
     std::string Str() {
         const uint32_t size = U32();
         if (!Ok() || size > Left()) {
@@ -134,7 +155,7 @@ private:
 
 // Bit-exact comparisons: -0 and 0 (or two NaNs) are different inputs to a bit-exact playback.
 bool Same(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    return FloatBits(a) == FloatBits(b);
 }
 bool Same(const engine::Vector2& a, const engine::Vector2& b) {
     return Same(a.x, b.x) && Same(a.y, b.y);

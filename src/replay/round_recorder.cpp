@@ -62,8 +62,10 @@ void RoundRecorder::OnStateChanged(const std::string& state) {
     h.ScreenWidth = m_world.GetApplication().ScreenWidth;
     h.ScreenHeight = m_world.GetApplication().ScreenHeight;
     h.NamesHandedOut = PilotNames::HandedOut();
-    for (const auto& [key, value] : m_world.GetPrefs().Values())
-        std::visit([&h, &key](const auto& v) { h.Save[key] = v; }, value);
+    for (const auto& entry : m_world.GetPrefs().Values()) {
+        const std::string& key = entry.first;
+        std::visit([&h, &key](const auto& v) { h.Save[key] = v; }, entry.second);
+    }
     replay.Frames.push_back(m_poll.Current);
     m_replay = std::move(replay);
     m_fieldFilled = false;

@@ -1,6 +1,5 @@
 #include "replay/state_hash.h"
 
-#include <bit>
 #include <cstring>
 
 #include "bonuses/bonus.h"
@@ -18,6 +17,28 @@ namespace derby::replay {
 
 namespace {
 
+// The bits of a float or double and back (memcpy: the web build's library has no std::bit_cast).
+[[maybe_unused]] uint32_t FloatBits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+[[maybe_unused]] uint64_t DoubleBits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+[[maybe_unused]] float BitsFloat(uint32_t b) {
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+[[maybe_unused]] double BitsDouble(uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
 // FNV-1a, 64 bits: small, fast enough for once a second, and well mixed for this use (telling two
 // states apart, not resisting an adversary).
 class Hasher {
@@ -30,7 +51,7 @@ public:
         }
     }
     void U32(uint32_t v) { Bytes(&v, sizeof v); }
-    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void F32(float v) { U32(FloatBits(v)); }
     void Vec(const engine::Vector3& v) {
         F32(v.x);
         F32(v.y);

@@ -11,6 +11,7 @@
 #include "app/content_setup.h"
 #include "app/icon_art.h"
 #include "app/replay_mode.h"
+#include "app/replay_window.h"
 #include "app/startup_checks.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -127,6 +128,10 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
     } else if (options.Frames > 0) {
         window.MaxFrames = static_cast<int>(options.Frames);
     }
+    std::optional<derby::replay::Replay> replay;
+    if (!derby::app::PrepareReplayWindow(options, window, replay)) return 1;
+    std::unique_ptr<derby::app::ReplayTheater> theater;
+    window.StepFrame = [&theater, &world](float dt) { theater ? theater->StepFrame(dt) : world.Step(dt); };
     engine::platform::WindowLoop loop(world, window);
     std::string why;
     if (!loop.Open(&why)) {
@@ -140,9 +145,12 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
         world.Step(0.0f);
         scene.Save->ForceLevel(*options.Level);
     }
+    theater = std::make_unique<derby::app::ReplayTheater>(loop, world, world.GetResources().ContentDir());
+    if (replay && !theater->Watch(*replay)) return 1;
     engine::Ref<QuickMatch> quick;
     if (options.QuickMatch) quick.Reset(world.CreateGameObject("QuickMatch")->AddComponent<QuickMatch>());
     const int exitCode = loop.Run();
+    theater.reset();
     if (quick) {
         // One line for scripts driving the window (the end-to-end input test reads it).
         nlohmann::ordered_json summary = {{"frames", loop.FrameCount()},

@@ -116,6 +116,10 @@ void World::SetInputSource(std::unique_ptr<InputSource> source) {
     m_inputSource = std::move(source);
 }
 
+std::unique_ptr<InputSource> World::TakeInputSource() {
+    return std::move(m_inputSource);
+}
+
 void World::SetPrefs(std::unique_ptr<Prefs> prefs) {
     m_prefs = std::move(prefs);
 }

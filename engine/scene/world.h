@@ -123,6 +123,8 @@ public:
     InputState& GetInput() { return *m_input; }
     void SetInputSource(std::unique_ptr<InputSource> source);
     InputSource* GetInputSource() const { return m_inputSource.get(); }
+    // Hands the source over (to another world in the same window); this world then has none.
+    std::unique_ptr<InputSource> TakeInputSource();
     // Called each frame right after the input source has polled (stage 2), before anything reads the
     // state: a recorder reads what the frame will see, a playback writes the recorded state over it.
     void SetInputHook(std::function<void(InputState&)> hook) { m_inputHook = std::move(hook); }

@@ -50,7 +50,14 @@ double RoundPlayback::RoundTime() const {
     return m_world.GetTime().GameTime - m_replay->Head.GameTime;
 }
 
+bool RoundPlayback::LiveKeyPressed(engine::Key key) const {
+    const uint64_t bit = uint64_t{1} << static_cast<int>(key);
+    return (m_live.Keys & bit) && !(m_livePrevious.Keys & bit);
+}
+
 void RoundPlayback::ApplyFrame(engine::InputState& input) {
+    m_livePrevious = m_live;
+    m_live = FrameInput::Read(input);
     m_state.BeginFrame();
     if (m_inFrame) {
         m_replay->Frames[m_next].Input.Apply(m_state);

@@ -34,6 +34,11 @@ public:
     // pixels, over the next two frames stepped.
     void Tap(const engine::Vector2& position) { m_tapFrames = 2, m_tapAt = position; }
     bool Tapping() const { return m_tapFrames > 0; }
+    // What the world's own input source (the window's mouse and keys) gave this frame, which the
+    // playback does not pass on: a key or the pointer's button pressed this frame, and where.
+    bool LiveKeyPressed(engine::Key key) const;
+    bool LiveClicked() const { return m_live.PointerPressed && !m_livePrevious.PointerPressed; }
+    engine::Vector2 LivePointer() const { return m_live.Pointer; }
     // Gives the world its input back (its own source again).
     void Release();
 
@@ -49,6 +54,7 @@ private:
     engine::InputState m_state;
     std::optional<size_t> m_mismatch;
     size_t m_checked = 0;
+    FrameInput m_live, m_livePrevious;
     int m_tapFrames = 0;
     engine::Vector2 m_tapAt{0.0f};
 };

@@ -115,9 +115,9 @@ void RoundRecorder::OnEndOfFrame() {
         end.Kills = cars->PlayerKills();
         end.Cars = cars->CarsTotal();
     }
-    Replay finished = std::move(*m_replay);
+    m_last = std::move(*m_replay);
     m_replay.reset();
-    if (m_onRound) m_onRound(finished);
+    if (m_onRound) m_onRound(*m_last);
 }
 
 }  // namespace derby::replay

@@ -28,6 +28,8 @@ public:
     // No more recording (the round under way, if any, is dropped).
     void Stop();
     bool Recording() const { return m_replay.has_value(); }
+    // The round finished last (null before the first): what "watch again" plays.
+    const Replay* LastRound() const { return m_last ? &*m_last : nullptr; }
 
     void OnEndOfFrame() override;
 
@@ -47,6 +49,7 @@ private:
     engine::EventSubscription<const std::string&> m_states;
     PollTime m_poll;
     std::optional<Replay> m_replay;
+    std::optional<Replay> m_last;
     bool m_fieldFilled = false;
     std::optional<std::string> m_endState;
 };

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-20}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 release=build/release/derby
 dev=build/dev/derby
 [ -x "$release" ] || { echo "FAIL: build the release preset first"; exit 1; }

@@ -41,6 +41,7 @@ const char* const c_usage =
     "With --matches, prints one JSON line per match: level, arena, cars, position, kills, match_time,\n"
     "frames, decided, seed, coins_gained, experience_gained, level_after, bonuses_taken (crates taken\n"
     "by any car, by bonus id), player_bonuses (those the player's car took).\n"
+    "Every round is recorded into replays/ in the data folder (the last 20 and every round won).\n"
     "Rounds are played from the saved progress and saved as they end, so a second run goes on from\n"
     "where the first stopped; the same seed from the same save (a fresh --data-dir, say) gives the\n"
     "same output.\n"
@@ -174,8 +175,11 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
         Fail("--matches plays headless: add --headless");
         return std::nullopt;
     }
-    if ((options.Replay || options.ReplayInfo) && (options.Matches > 0 || options.QuickMatch || options.Cars)) {
-        Fail("--replay and --replay-info play or show a recorded round: drop --matches, --quick-match, --cars");
+    if ((options.Replay || options.ReplayInfo) &&
+        (options.Matches > 0 || options.QuickMatch || options.Cars)) {
+        Fail(
+            "--replay and --replay-info play or show a recorded round: drop --matches, --quick-match, "
+            "--cars");
         return std::nullopt;
     }
     if (options.Cars && options.Matches == 0 && !options.QuickMatch) {

@@ -94,7 +94,7 @@ void RoundPlayback::OnEndOfFrame() {
     if (!m_inFrame || !m_replay) return;
     const double played = m_world.GetTime().GameTime - m_replay->Head.GameTime;
     while (played >= static_cast<double>(m_checked + 1)) {
-        const uint64_t hash = HashState(m_world);
+        const uint64_t hash = HashState(m_world, HashesDentOffsets(m_checked));
         if (!m_mismatch &&
             (m_checked >= m_replay->SecondHashes.size() || m_replay->SecondHashes[m_checked] != hash))
             m_mismatch = m_checked;

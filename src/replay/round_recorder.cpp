@@ -106,7 +106,8 @@ void RoundRecorder::OnEndOfFrame() {
     if (!m_fieldFilled) FillField();
     const double played = m_world.GetTime().GameTime - m_replay->Head.GameTime;
     while (played >= static_cast<double>(m_replay->SecondHashes.size() + 1))
-        m_replay->SecondHashes.push_back(HashState(m_world));
+        m_replay->SecondHashes.push_back(
+            HashState(m_world, HashesDentOffsets(m_replay->SecondHashes.size())));
     if (!m_endState) return;
     Result& end = m_replay->End;
     end.EndState = *m_endState;

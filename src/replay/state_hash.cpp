@@ -1,8 +1,10 @@
 #include "replay/state_hash.h"
 
 #include <cstring>
+#include <vector>
 
 #include "bonuses/bonus.h"
+#include "bonuses/bonus_manager.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
@@ -51,6 +53,12 @@ public:
         }
     }
     void U32(uint32_t v) { Bytes(&v, sizeof v); }
+    // A whole 64-bit word per step (for long runs of values).
+    void Word(uint64_t w) {
+        m_hash ^= w;
+        m_hash *= 0x100000001b3ull;
+        m_hash ^= m_hash >> 29;
+    }
     void F32(float v) { U32(FloatBits(v)); }
     void Vec(const engine::Vector3& v) {
         F32(v.x);
@@ -79,11 +87,11 @@ private:
 
 }  // namespace
 
-uint64_t HashState(engine::World& world) {
+uint64_t HashState(engine::World& world, bool withDentOffsets) {
     Hasher h;
     for (uint32_t s : world.GetRandom().GetState())
         h.U32(s);
-    if (CarsManager* cars = world.FindObjectOfType<CarsManager>(true)) {
+    if (CarsManager* cars = CarsManager::Instance()) {
         h.U32(static_cast<uint32_t>(cars->GetCars().size()));
         for (const Car* car : cars->GetCars()) {
             h.U32(car->Alive() ? 1u : 0u);
@@ -93,18 +101,33 @@ uint64_t HashState(engine::World& world) {
                 for (const CarDamagePoint* zone : damages->DamagePoints())
                     h.F32(zone ? zone->Condition() : -1.0f);
             }
-            if (const auto* dents = car->GetGameObject()->GetComponentInChildren<CarDents>(true)) {
+            const CarDents* dents = car->GetDamages() ? car->GetDamages()->GetDents() : nullptr;
+            if (dents && car->GetDamages()) {
+                for (size_t zone = 0; zone < car->GetDamages()->DamagePoints().size(); ++zone)
+                    h.F32(dents->ZoneDepth(static_cast<int>(zone)));
+            }
+            if (dents && withDentOffsets) {
+                // Tens of thousands of offsets per car, nearly all zero: only the pushed ones are mixed
+                // in, with their place, a word at a time.
                 for (int mesh = 0; mesh < dents->DentedMeshCount(); ++mesh) {
-                    for (const engine::Vector3& offset : dents->ZoneOffsets(mesh))
-                        h.Vec(offset);
+                    const std::vector<engine::Vector3>& offsets = dents->ZoneOffsets(mesh);
+                    h.U32(static_cast<uint32_t>(offsets.size()));
+                    for (size_t i = 0; i < offsets.size(); ++i) {
+                        const engine::Vector3& o = offsets[i];
+                        const uint32_t x = FloatBits(o.x), y = FloatBits(o.y), z = FloatBits(o.z);
+                        if ((x | y | z) == 0) continue;
+                        h.Word((uint64_t{x} << 32) | y);
+                        h.Word((uint64_t{z} << 32) | static_cast<uint32_t>(i));
+                    }
                 }
             }
         }
     }
-    // Crates come from a pool whose order in the scene depends on earlier rounds: they are summed, in no
-    // order, each hashed on its own.
+    // Crates (placed under the bonus manager) come from a pool whose order depends on earlier rounds: they
+    // are summed, in no order, each hashed on its own.
     uint64_t crates = 0;
-    for (const Bonus* crate : world.FindObjectsOfType<Bonus>(false)) {
+    BonusManager* bonuses = BonusManager::Instance();
+    for (const Bonus* crate : bonuses ? bonuses->GetComponentsInChildren<Bonus>() : std::vector<Bonus*>()) {
         Hasher one;
         one.U32(crate->IsTaken() ? 1u : 0u);
         one.Vec(crate->GetTransform()->GetPosition());

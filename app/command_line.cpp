@@ -30,6 +30,9 @@ const char* const c_usage =
     "                      <prefix>/share/derby next to the installed executable)\n"
     "  --simulate ...      play whole careers headless on every core and write a balance report;\n"
     "                      'derby --simulate --help' lists its options and spending policies\n"
+    "  --replay FILE       play a recorded round (window: at 1x, 2x or 4x, then the menu;\n"
+    "                      headless: check it bit for bit, print its result line, exit 1 if it differs)\n"
+    "  --replay-info FILE  print a recorded round's header and per-second hashes as JSON\n"
     "  --help              print this help\n"
     "  --version           print the version\n"
     "\n"
@@ -40,6 +43,7 @@ const char* const c_usage =
     "With --matches, prints one JSON line per match: level, arena, cars, position, kills, match_time,\n"
     "frames, decided, seed, coins_gained, experience_gained, level_after, bonuses_taken (crates taken\n"
     "by any car, by bonus id), player_bonuses (those the player's car took).\n"
+    "Every round is recorded into replays/ in the data folder (the last 20 and every round won).\n"
     "Rounds are played from the saved progress and saved as they end, so a second run goes on from\n"
     "where the first stopped; the same seed from the same save (a fresh --data-dir, say) gives the\n"
     "same output.\n"
@@ -147,6 +151,12 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
         } else if (arg == "--save-version") {
             ok = text(word);
             options.SaveVersion = word;
+        } else if (arg == "--replay") {
+            ok = text(word);
+            options.Replay = std::filesystem::path(word);
+        } else if (arg == "--replay-info") {
+            ok = text(word);
+            options.ReplayInfo = std::filesystem::path(word);
         } else if (arg == "--screenshot") {
             ok = text(word);
             options.Screenshot = std::filesystem::path(word);
@@ -165,6 +175,13 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
     }
     if (!options.Headless && options.Matches > 0) {
         Fail("--matches plays headless: add --headless");
+        return std::nullopt;
+    }
+    if ((options.Replay || options.ReplayInfo) &&
+        (options.Matches > 0 || options.QuickMatch || options.Cars)) {
+        Fail(
+            "--replay and --replay-info play or show a recorded round: drop --matches, --quick-match, "
+            "--cars");
         return std::nullopt;
     }
     if (options.Cars && options.Matches == 0 && !options.QuickMatch) {

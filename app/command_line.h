@@ -18,6 +18,8 @@ struct Options {
     std::optional<std::filesystem::path> ContentDir;
     std::optional<std::string> SaveVersion;
     std::optional<std::filesystem::path> Screenshot;
+    std::optional<std::filesystem::path> Replay;      // a recorded round to play (app/replay_mode.h)
+    std::optional<std::filesystem::path> ReplayInfo;  // a recorded round to describe
     bool QuickMatch = false;
     bool Fullscreen = false;
     bool VSync = true;

@@ -11,6 +11,8 @@
 #include "app/content_setup.h"
 #include "app/icon_art.h"
 #include "app/simulate_command.h"
+#include "app/replay_mode.h"
+#include "app/replay_window.h"
 #include "app/startup_checks.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -127,6 +129,10 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
     } else if (options.Frames > 0) {
         window.MaxFrames = static_cast<int>(options.Frames);
     }
+    std::optional<derby::replay::Replay> replay;
+    if (!derby::app::PrepareReplayWindow(options, window, replay)) return 1;
+    std::unique_ptr<derby::app::ReplayTheater> theater;
+    window.StepFrame = [&theater, &world](float dt) { theater ? theater->StepFrame(dt) : world.Step(dt); };
     engine::platform::WindowLoop loop(world, window);
     std::string why;
     if (!loop.Open(&why)) {
@@ -140,9 +146,12 @@ int RunWindow(engine::World& world, GameScene& scene, const Options& options) {
         world.Step(0.0f);
         scene.Save->ForceLevel(*options.Level);
     }
+    theater = std::make_unique<derby::app::ReplayTheater>(loop, world, world.GetResources().ContentDir());
+    if (replay && !theater->Watch(*replay)) return 1;
     engine::Ref<QuickMatch> quick;
     if (options.QuickMatch) quick.Reset(world.CreateGameObject("QuickMatch")->AddComponent<QuickMatch>());
     const int exitCode = loop.Run();
+    theater.reset();
     if (quick) {
         // One line for scripts driving the window (the end-to-end input test reads it).
         nlohmann::ordered_json summary = {{"frames", loop.FrameCount()},
@@ -174,11 +183,13 @@ int main(int argc, char** argv) {
         std::cout << derby::app::c_versionLine;
         return 0;
     }
+    if (options.ReplayInfo) return derby::app::RunReplayInfo(*options.ReplayInfo);
     const derby::app::ContentSetup content = derby::app::PrepareContent(options, argv[0]);
     if (!content.Error.empty()) {
         std::cerr << "derby: " << content.Error << "\n";
         return 1;
     }
+    if (options.Replay && options.Headless) return derby::app::RunHeadlessReplay(*options.Replay, content.ContentDir);
 
     bool saveOk = true;
     std::filesystem::path dataDirectory;
@@ -196,5 +207,6 @@ int main(int argc, char** argv) {
     GameScene scene = BuildGameScene(world, settings);
     if (!derby::app::ContentIsSound(world, scene)) return 1;
     if (options.Cars && scene.Levels) scene.Levels->SetFieldSize(*options.Cars);
+    derby::app::RecordRounds(world, options);
     return options.Headless ? RunHeadless(world, scene, options) : RunWindow(world, scene, options);
 }

@@ -69,7 +69,7 @@ derby_module(derby_platform engine/platform engine/platform DEPS derby_engine
              PRIVATE SDL2::SDL2 PkgConfig::EPOXY PkgConfig::STB OpenAL::OpenAL)
 
 # --- the game, lowest first: core → input, ui, analytics, scenery → fx → vehicles → pilots → bonuses →
-# game → screens → prefabs. Every game module sees the whole engine (never the platform). ---
+# game → replay → screens → prefabs. Every game module sees the whole engine (never the platform). ---
 derby_game_module(core DEPS derby_engine)
 derby_game_module(input DEPS derby_game_core)
 derby_game_module(ui DEPS derby_game_core)
@@ -80,7 +80,8 @@ derby_game_module(vehicles DEPS derby_game_fx)
 derby_game_module(pilots DEPS derby_game_vehicles)
 derby_game_module(bonuses DEPS derby_game_pilots)
 derby_game_module(game DEPS derby_game_bonuses)
-derby_game_module(screens DEPS derby_game_game)
+derby_game_module(replay DEPS derby_game_game)
+derby_game_module(screens DEPS derby_game_replay)
 derby_game_module(prefabs DEPS derby_game_screens)
 
 # The whole game, for the executable, the tests and the benchmarks.

@@ -16,12 +16,15 @@ work=$(mktemp -d "$scratch_root/derby-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p build/fuzz/findings
 status=0
-for target in prefs content; do
+for target in prefs content replay; do
+  # The replay reader is small: half a minute finds what a minute would.
+  target_seconds=$seconds
+  [ "$target" = replay ] && [ "$seconds" -gt 30 ] && target_seconds=30
   # A scratch copy of the corpus: the committed seeds stay small and unchanged.
   mkdir -p "$work/$target"
   cp tests/fuzz/corpus/"$target"/* "$work/$target/"
-  echo "fuzz_$target: ${seconds} s"
-  if ! TMPDIR="$work" build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -print_final_stats=1 \
+  echo "fuzz_$target: ${target_seconds} s"
+  if ! TMPDIR="$work" build/fuzz/fuzz/fuzz_"$target" -max_total_time="$target_seconds" -print_final_stats=1 \
       -artifact_prefix=build/fuzz/findings/"$target"- "$work/$target" >"$work/$target.log" 2>&1; then
     echo "fuzz_$target found a fault:"
     tail -n 40 "$work/$target.log"

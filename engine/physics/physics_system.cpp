@@ -153,10 +153,24 @@ PhysicsObject::~PhysicsObject() {
         delete child;
 }
 
+namespace {
+// Half the side (units) of the cube sweep and prune covers (positions beyond it are clamped to its faces,
+// which only costs pair culling precision out there), and the most Bullet objects one world may hold.
+constexpr float c_worldHalfExtent = 20000.0f;
+constexpr unsigned c_maxBroadphaseHandles = 1u << 16;
+}  // namespace
+
 PhysicsWorldState::PhysicsWorldState()
     : Configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       Dispatcher(std::make_unique<btCollisionDispatcher>(Configuration.get())),
-      Broadphase(std::make_unique<btDbvtBroadphase>()),
+      // Sweep and prune, not Bullet's dynamic AABB tree: the tree rebalances itself by comparing its
+      // nodes' memory addresses, so the order it finds new pairs in (and with it the solver's order and
+      // the last bits of every result) depended on the allocation history of the process. Sweep and
+      // prune orders by position and by its own handle numbers, which start again whenever the world is
+      // emptied (see RestartBroadphase).
+      Broadphase(std::make_unique<bt32BitAxisSweep3>(btVector3(-c_worldHalfExtent, -c_worldHalfExtent, -c_worldHalfExtent),
+                                                     btVector3(c_worldHalfExtent, c_worldHalfExtent, c_worldHalfExtent),
+                                                     c_maxBroadphaseHandles)),
       Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       World(std::make_unique<DynamicsWorld>(Dispatcher.get(), Broadphase.get(), Solver.get(),
                                             Configuration.get())) {
@@ -204,7 +218,13 @@ struct PhysicsSystemOps {
             s.World->removeCollisionObject(obj->Object);
             obj->InWorld = false;
             if (obj->Kind != PhysicsObjectKind::Static) s.DynamicLayersStale = true;
+            // An empty world forgets its history: the broadphase's proxy numbers (which decide which body
+            // of a new pair is the first, hence the solver's order) and its trees' rebalancing paths
+            // start again, so that what is simulated next depends only on what is added from here (a
+            // replayed round in a fresh world steps exactly as the round did in a long-running one).
+            if (s.World->getNumCollisionObjects() == 0) s.Broadphase->resetPool(s.Dispatcher.get());
         }
+        if (s.StaticTree->empty()) s.StaticTree->clear();
     }
 
     static void Attach(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
@@ -737,8 +757,26 @@ void PhysicsSystemOps::SyncSingle(PhysicsWorldState& s, const CollisionMatrix& m
     obj->SyncedRotation = rot;
 }
 
+void PhysicsSystem::RestartBroadphase() {
+    PhysicsWorldState& s = *m_state;
+    std::vector<PhysicsObject*> inWorld;
+    for (auto& obj : s.Objects) {
+        if (obj->InWorld) inWorld.push_back(obj.get());
+    }
+    for (PhysicsObject* obj : inWorld)
+        PhysicsSystemOps::Detach(s, obj);
+    s.Broadphase->resetPool(s.Dispatcher.get());
+    s.StaticTree->clear();
+    for (PhysicsObject* obj : inWorld)
+        PhysicsSystemOps::Attach(s, m_matrix, obj);
+}
+
 void PhysicsSystem::OnFixedStep(float dt) {
     PhysicsWorldState& s = *m_state;
+    if (m_restartPending) {
+        m_restartPending = false;
+        RestartBroadphase();
+    }
     // Rebuilding may not add or remove objects, so plain index loops are safe here.
     for (size_t i = 0; i < s.Objects.size(); ++i) {
         PhysicsObject* obj = s.Objects[i].get();

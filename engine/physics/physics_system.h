@@ -64,6 +64,15 @@ public:
 
     // Number of Bullet objects in the world (bodies, body-less colliders, triggers).
     int ObjectCount() const;
+    // Takes every object out of Bullet and puts it back in registration order, with the broadphase and
+    // the static query tree started afresh: from here the simulation depends only on the objects there
+    // are, never on what came and went before (the proxy numbers that order each new pair, the trees'
+    // rebalancing). Bodies keep their poses and velocities and wake up; contacts are found again at the
+    // next step.
+    void RestartBroadphase();
+    // The same at the start of the next fixed step, once whatever this frame still adds or takes away
+    // (a screen hiding its objects after the state change that asked for it) has been done.
+    void RequestBroadphaseRestart() { m_restartPending = true; }
 
     // --- registration, called by the components ---
     void AddCollider(Collider* collider);
@@ -89,6 +98,7 @@ private:
     std::unique_ptr<PhysicsWorldState> m_state;
     CollisionMatrix m_matrix;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
+    bool m_restartPending = false;
 };
 
 }  // namespace engine

@@ -52,7 +52,8 @@ const char* PacingName(FramePacing pacing) {
 }
 }  // namespace
 
-WindowLoop::WindowLoop(World& world, WindowOptions options) : m_world(world), m_options(std::move(options)) {}
+WindowLoop::WindowLoop(World& world, WindowOptions options)
+    : m_world(&world), m_options(std::move(options)) {}
 
 WindowLoop::~WindowLoop() {
     Close();
@@ -118,13 +119,13 @@ bool WindowLoop::Open(std::string* error) {
     std::string why;
     auto backend = GlRenderBackend::Create(&why);
     if (!backend) return fail("GL backend: " + why);
-    m_world.GetSystem<RenderSystem>().SetBackend(std::move(backend));
+    m_world->GetSystem<RenderSystem>().SetBackend(std::move(backend));
 
     auto input = std::make_unique<SdlInputSource>();
     m_input = input.get();
-    m_world.SetInputSource(std::move(input));
+    m_world->SetInputSource(std::move(input));
 
-    ApplicationState& app = m_world.GetApplication();
+    ApplicationState& app = m_world->GetApplication();
     app.Headless = false;
     app.UrlOpener = [](const std::string& url) { return OpenUrl(url); };
     UpdateSize();
@@ -133,19 +134,33 @@ bool WindowLoop::Open(std::string* error) {
     return true;
 }
 
+void WindowLoop::SwitchWorld(World& next) {
+    if (&next == m_world) return;
+    World& previous = *m_world;
+    next.GetSystem<RenderSystem>().SetBackend(previous.GetSystem<RenderSystem>().TakeBackend());
+    if (previous.GetInputSource() == m_input) next.SetInputSource(previous.TakeInputSource());
+    ApplicationState& from = previous.GetApplication();
+    ApplicationState& to = next.GetApplication();
+    to.Headless = from.Headless;
+    to.UrlOpener = std::move(from.UrlOpener);
+    from.UrlOpener = nullptr;
+    m_world = &next;
+    UpdateSize();
+}
+
 void WindowLoop::Close() {
     if (m_context) {
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_context));
         // GL objects of the backend go while their context lives.
-        if (auto* rs = m_world.FindSystem<RenderSystem>()) rs->SetBackend(nullptr);
+        if (auto* rs = m_world->FindSystem<RenderSystem>()) rs->SetBackend(nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
         m_context = nullptr;
     }
     if (m_input) {
-        if (m_world.GetInputSource() == m_input) m_world.SetInputSource(nullptr);
+        if (m_world->GetInputSource() == m_input) m_world->SetInputSource(nullptr);
         m_input = nullptr;
     }
-    m_world.GetApplication().UrlOpener = nullptr;
+    m_world->GetApplication().UrlOpener = nullptr;
     if (m_window) {
         SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
         m_window = nullptr;
@@ -167,7 +182,7 @@ void WindowLoop::UpdateSize() {
         pw = w;
         ph = h;
     }
-    ApplicationState& app = m_world.GetApplication();
+    ApplicationState& app = m_world->GetApplication();
     app.ScreenWidth = std::max(1, pw);
     app.ScreenHeight = std::max(1, ph);
     app.SafeArea = {0, 0, static_cast<float>(app.ScreenWidth), static_cast<float>(app.ScreenHeight)};
@@ -177,7 +192,7 @@ void WindowLoop::UpdateSize() {
 void WindowLoop::SetPaused(bool paused) {
     if (m_paused == paused) return;
     m_paused = paused;
-    m_world.SetApplicationPaused(paused);
+    m_world->SetApplicationPaused(paused);
 }
 
 void WindowLoop::SetFullscreen(bool fullscreen) {
@@ -240,7 +255,7 @@ bool WindowLoop::RunFrame() {
     while (SDL_PollEvent(&e))
         HandleEvent(&e);
     if (g_hangUp) m_running = false;
-    ApplicationState& app = m_world.GetApplication();
+    ApplicationState& app = m_world->GetApplication();
     if (app.QuitRequested) m_running = false;
     if (!m_running) return false;
 
@@ -253,7 +268,10 @@ bool WindowLoop::RunFrame() {
 
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_context));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_world.Step(dt);
+    if (m_options.StepFrame)
+        m_options.StepFrame(dt);
+    else
+        m_world->Step(dt);
     ++m_frames;
 
     if (!m_options.ScreenshotPath.empty() && m_frames >= std::max(1, m_options.ScreenshotFrame)) {
@@ -298,7 +316,7 @@ int WindowLoop::Run() {
     }
     while (RunFrame()) {
     }
-    if (!m_world.GetPrefs().Save()) Log::Error("[Window] Preferences could not be saved on quit");
+    if (!m_world->GetPrefs().Save()) Log::Error("[Window] Preferences could not be saved on quit");
     Close();
     return m_screenshotFailed ? 1 : 0;
 }

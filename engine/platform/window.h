@@ -4,6 +4,7 @@
 // toggle (F11 or Alt+Enter), preferences saved on quit, and the URL opener.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct WindowOptions {
     int MaxFrames = -1;          // stop after this many frames (-1: until quit)
     std::string ScreenshotPath;  // when set: write frame ScreenshotFrame as PNG, then stop
     int ScreenshotFrame = 1;
+    // When set, each frame calls this with the measured frame time instead of stepping the world itself
+    // (it steps whichever world the window shows, see SwitchWorld).
+    std::function<void(float frameTime)> StepFrame;
 };
 
 class WindowLoop {
@@ -58,6 +62,11 @@ public:
     bool IsOpen() const { return m_window != nullptr; }
     bool IsFullscreen() const { return m_fullscreen; }
     void SetFullscreen(bool fullscreen);
+    // Shows `next` from now on: the GL backend, the input source and the window's application settings
+    // (size, not headless, the URL opener) move over to it. The world shown before keeps its state and
+    // simply is not stepped by the window.
+    void SwitchWorld(World& next);
+    World& CurrentWorld() { return *m_world; }
     int FrameCount() const { return m_frames; }
     FramePacing Pacing() const { return m_pacing; }
     // True when the screenshot was asked and written.
@@ -68,7 +77,7 @@ private:
     void SetPaused(bool paused);
     void Close();
 
-    World& m_world;
+    World* m_world;
     WindowOptions m_options;
     void* m_window = nullptr;
     void* m_context = nullptr;

@@ -36,6 +36,12 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
     m_backend = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
+std::unique_ptr<RenderBackend> RenderSystem::TakeBackend() {
+    std::unique_ptr<RenderBackend> backend = std::move(m_backend);
+    m_backend = std::make_unique<NullRenderBackend>();
+    return backend;
+}
+
 void RenderSystem::Remove(MeshRenderer* r) {
     RemoveFrom(m_renderers, r);
 }

@@ -26,6 +26,9 @@ public:
 
     // The backend frames are submitted to (the null backend until one is set).
     void SetBackend(std::unique_ptr<RenderBackend> backend);
+    // Hands the backend over (to another world drawn in the same window); this one draws to the null
+    // backend from then on.
+    std::unique_ptr<RenderBackend> TakeBackend();
     // With drawing off no render list is gathered or submitted: headless runs that no one watches skip
     // the work (simulation — particles, trails — runs in the components and is unaffected).
     void SetDrawing(bool drawing) { m_drawing = drawing; }

@@ -122,6 +122,10 @@ void World::SetInputSource(std::unique_ptr<InputSource> source) {
     m_inputSource = std::move(source);
 }
 
+std::unique_ptr<InputSource> World::TakeInputSource() {
+    return std::move(m_inputSource);
+}
+
 void World::SetPrefs(std::unique_ptr<Prefs> prefs) {
     m_prefs = std::move(prefs);
 }
@@ -149,6 +153,7 @@ void World::Step(float frameTime) {
 
     m_input->BeginFrame();
     if (m_inputSource) m_inputSource->Poll(*m_input, frameTime);
+    if (m_inputHook) m_inputHook(*m_input);
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i].second->OnPointerStage();
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,6 +123,14 @@ public:
     InputState& GetInput() { return *m_input; }
     void SetInputSource(std::unique_ptr<InputSource> source);
     InputSource* GetInputSource() const { return m_inputSource.get(); }
+    // Hands the source over (to another world in the same window); this world then has none.
+    std::unique_ptr<InputSource> TakeInputSource();
+    // Called each frame right after the input source has polled (stage 2), before anything reads the
+    // state: a recorder reads what the frame will see, a playback writes the recorded state over it.
+    void SetInputHook(std::function<void(InputState&)> hook) { m_inputHook = std::move(hook); }
+    // Scaled seconds not yet taken by a fixed step; with the clocks, what decides when fixed steps fall.
+    double FixedAccumulator() const { return m_fixedAccumulator; }
+    void SetFixedAccumulator(double seconds) { m_fixedAccumulator = seconds; }
     Prefs& GetPrefs() { return *m_prefs; }
     void SetPrefs(std::unique_ptr<Prefs> prefs);
     Resources& GetResources() { return *m_resources; }
@@ -196,6 +205,7 @@ private:
     RandomGenerator m_random;
     std::unique_ptr<InputState> m_input;
     std::unique_ptr<InputSource> m_inputSource;
+    std::function<void(InputState&)> m_inputHook;
     std::unique_ptr<Prefs> m_prefs;
     std::unique_ptr<Resources> m_resources;
     LayerTable m_layers;

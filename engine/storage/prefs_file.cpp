@@ -21,6 +21,8 @@
 #include "engine/base/log.h"
 #include "engine/storage/prefs.h"
 
+#include "engine/storage/atomic_file.h"
+
 namespace engine {
 namespace {
 
@@ -445,20 +447,25 @@ const Prefs::Value* Prefs::PreviousValue(const std::string& key) const {
     return it == m_previousValues.end() ? nullptr : &it->second;
 }
 
-bool Prefs::SaveCopy(const std::filesystem::path& target) const {
-    std::string why;
-    const fs::path temporary = Companion(target, c_temporarySuffix);
-    if (!WriteNewFile(temporary, Serialize(m_values), why)) {
-        Log::Error("[Prefs] Cannot write the copy " + target.string() + ": " + why);
-        return false;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        Log::Error("[Prefs] Cannot write the copy " + target.string() + ": " + ErrnoText());
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes, std::string& why) {
+    const fs::path temporary = Prefs::Companion(file, Prefs::c_temporarySuffix);
+    if (!WriteNewFile(temporary, bytes, why)) return false;
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        why = ErrnoText();
         ::unlink(temporary.c_str());
         return false;
     }
-    fs::path dir = target.parent_path();
+    fs::path dir = file.parent_path();
     FsyncDirectory(dir.empty() ? fs::path(".") : dir);
+    return true;
+}
+
+bool Prefs::SaveCopy(const std::filesystem::path& target) const {
+    std::string why;
+    if (!WriteFileAtomically(target, Serialize(m_values), why)) {
+        Log::Error("[Prefs] Cannot write the copy " + target.string() + ": " + why);
+        return false;
+    }
     return true;
 }
 

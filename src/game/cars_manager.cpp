@@ -57,6 +57,7 @@ void CarsManager::Clean() {
     m_killSubscription.Reset();
     m_cars.clear();
     m_carObjects.clear();
+    m_drawnIds.clear();
     m_engineEligible.clear();
     m_playerCar = nullptr;
     m_playerCarObject.Reset();
@@ -183,6 +184,7 @@ void CarsManager::BuildCars() {
     for (int i = 0; i < m_carCount; ++i) {
         // The draw happens for the player's slot too, which keeps the random sequence of the field.
         const std::string id = Vosk::Core::ListUtils::Random(level->OpponentsCars);
+        m_drawnIds.push_back(id);
         const auto* item = dynamic_cast<const CarStats*>(inventory->GetItem(id).get());
         Car* car = m_playerCar;
         if (i > 0) {

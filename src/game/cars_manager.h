@@ -57,6 +57,9 @@ public:
 
     int CarsAlive() const;
     int CarsTotal() const { return m_carCount; }
+    // The car ids drawn for this field, one per slot in the field's order (slot 0's draw is the player's,
+    // which drives its own car); what a replay's header shows of the field.
+    const std::vector<std::string>& DrawnCarIds() const { return m_drawnIds; }
     int PlayerKills() const { return m_playerKills; }
     int PlayerPosition() const { return m_playerPosition; }
     float GameTime() const { return m_gameTime; }
@@ -93,6 +96,7 @@ private:
     int m_playerPosition = 0;
     int m_playerKills = 0;
     int m_carCount = 20;
+    std::vector<std::string> m_drawnIds;
     std::vector<Car*> m_cars;
     std::vector<engine::Ref<engine::GameObject>> m_carObjects;
     std::vector<bool> m_engineEligible;

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/base/log.h"
 #include "engine/input/input_state.h"
+#include "engine/physics/physics_system.h"
 #include "engine/scene/time.h"
 #include "engine/scene/world.h"
 #include "engine/sdk/analytics_settings.h"
@@ -78,6 +79,9 @@ void GameManager::OnStateChanged(const std::string& stateId) {
         if (cars) cars->Clean();
         if (bonuses) bonuses->Clean();
     } else if (stateId == "game") {
+        // Each round's physics starts from the objects there are, not from what earlier screens and
+        // rounds added and took away: a round plays the same however the game got to it (replays).
+        GetWorld()->GetSystem<engine::PhysicsSystem>().RequestBroadphaseRestart();
         if (sounds) sounds->StopSound("main-theme");
         if (levels) levels->Init();
         if (cars) cars->Init();

@@ -42,6 +42,10 @@ int PilotNames::HandedOut() {
     return Current().m_index;
 }
 
+void PilotNames::SetHandedOut(int count) {
+    Current().m_index = count < 0 ? 0 : count;
+}
+
 void PilotNames::LoadNames(const std::string& fileName) {
     engine::World* world = engine::World::Current();
     std::optional<std::string> text = world ? world->GetResources().LoadText(fileName) : std::nullopt;

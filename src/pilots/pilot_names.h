@@ -17,6 +17,8 @@ public:
     // The shuffled entries as loaded (untrimmed) and the number handed out since the last load.
     static const std::vector<std::string>& Names();
     static int HandedOut();
+    // Continues handing out from entry `count` (a replay restores where the recorded round started).
+    static void SetHandedOut(int count);
 
 private:
     struct List {

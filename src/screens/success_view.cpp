@@ -1,5 +1,7 @@
 #include "screens/success_view.h"
 
+#include "replay/watch_again.h"
+
 #include <algorithm>
 
 #include "core/save_manager.h"
@@ -84,11 +86,20 @@ void SuccessView::Initialize() {
     if (auto* button = Find<engine::Button>(root, c_collectButtonPath))
         m_buttonSubscription =
             engine::EventSubscription<>(button->OnClick, [this] { OnNextLevelButtonClick(); });
+    m_watchAgainButton = FindObject(root, c_watchAgainPath);
+    if (auto* button = Find<engine::Button>(root, c_watchAgainPath))
+        m_watchAgainSubscription = engine::EventSubscription<>(button->OnClick, [this] {
+            // Not once the coins are on their way: the results must not change under the replay.
+            if (m_skipped) return;
+            if (const WatchAgain& watch = GetWorld()->Local<WatchAgain>(); watch.Available()) watch.Request();
+        });
 }
 
 void SuccessView::Open(const Vosk::UI::ViewParameters& parameters) {
     DerbyView::Open(parameters);
     m_skipped = false;
+    // Only where something can play the round (the window); never headless or in the browser.
+    if (m_watchAgainButton) m_watchAgainButton->SetActive(GetWorld()->Local<WatchAgain>().Available());
     StartRoutine(ResultsRoutine());
 }
 

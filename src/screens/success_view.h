@@ -79,4 +79,7 @@ private:
     engine::UIParticleSystem* m_coinsExplosion = nullptr;
     int m_coinsTotal = 0;
     engine::EventSubscription<> m_buttonSubscription;
+    static constexpr const char* c_watchAgainPath = "WatchAgainButton";
+    engine::GameObject* m_watchAgainButton = nullptr;
+    engine::EventSubscription<> m_watchAgainSubscription;
 };

@@ -81,6 +81,7 @@ public:
     bool FullyBroken() const { return m_fullyBroken; }
     int PartsDestroyed() const { return m_partsDestroyed; }
     const std::vector<CarDamagePoint*>& DamagePoints() const { return m_damagePoints; }
+    CarDents* GetDents() const { return m_dents; }
     bool IsInitialized() const { return m_initialized; }
 
     void Update() override;

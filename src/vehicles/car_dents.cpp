@@ -194,6 +194,12 @@ float CarDents::VertexOffset(int mesh, int vertex) const {
     return Math::Magnitude(TotalOffset(dented, static_cast<size_t>(vertex)));
 }
 
+const std::vector<engine::Vector3>& CarDents::ZoneOffsets(int mesh) const {
+    static const std::vector<engine::Vector3> none;
+    if (mesh < 0 || mesh >= static_cast<int>(m_meshes.size())) return none;
+    return m_meshes[static_cast<size_t>(mesh)].Buffers.Offsets;
+}
+
 void CarDents::ReleaseMeshes() {
     if (m_meshes.empty()) return;
     DentMeshPool& pool = GetWorld()->GetSystem<DentMeshPool>();

@@ -63,6 +63,9 @@ public:
     // How far vertex `vertex` of dented mesh `mesh` (the order of m_meshPaths) is pushed in (units).
     float VertexOffset(int mesh, int vertex) const;
     int DentedMeshCount() const { return static_cast<int>(m_meshes.size()); }
+    // What each zone's hits pushed the vertices of dented mesh `mesh`, body frame (zone after zone, one
+    // entry per vertex); empty outside the dented meshes. The state a replay's hash covers.
+    const std::vector<engine::Vector3>& ZoneOffsets(int mesh) const;
 
     void LateUpdate() override;
     void OnDestroy() override;

@@ -18,6 +18,7 @@
 
 #include "engine/storage/prefs.h"
 #include "engine/storage/user_dirs.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -491,6 +492,63 @@ TEST_F(ExecutableTest, WriteFailuresAndASecondCopyExitWithOneAndKeepTheSave) {
     EXPECT_EQ(second.ExitCode, 1);
     EXPECT_NE(second.Err.find("another copy of the game is using the data folder"), std::string::npos)
         << second.Err;
+}
+
+}  // namespace
+
+namespace {
+
+// A round recorded by one run plays back in another: the result line is the round's own plus
+// "replay_ok"; --replay-info describes it; a recording that cannot be played is one message, exit 1.
+TEST_F(ExecutableTest, ARecordedRoundPlaysBackAndABadRecordingIsRefused) {
+    const RunResult played =
+        Run({"--headless", "--matches", "1", "--cars", "3", "--seed", "5", "--data-dir", DataDir().string()});
+    ASSERT_EQ(played.ExitCode, 0) << played.Err;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(DataDir() / "replays"))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const fs::path file = files.front();
+
+    const RunResult check = Run({"--headless", "--replay", file.string()});
+    ASSERT_EQ(check.ExitCode, 0) << check.Err;
+    nlohmann::json line = nlohmann::json::parse(check.Out);
+    EXPECT_EQ(line["replay_ok"], true);
+    line.erase("replay_ok");
+    EXPECT_EQ(line, nlohmann::json::parse(played.Out));
+
+    const RunResult info = Run({"--replay-info", file.string()});
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    const nlohmann::json header = nlohmann::json::parse(info.Out);
+    EXPECT_EQ(header["seed"], 5);
+    EXPECT_EQ(header["field_size"], 3);
+    EXPECT_FALSE(header["second_hashes"].empty());
+
+    const std::string bytes = ReadText(file);
+    std::string why;
+    derby::replay::Replay other = *derby::replay::Decode(bytes, why);
+    other.Head.GameVersion = "Derby 0.0.1";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2), "truncated"},
+        {"damaged", bytes.substr(0, 30) + char(bytes[30] ^ 1) + bytes.substr(31), "checksum"},
+        {"another game version", derby::replay::Encode(other), "was recorded by Derby 0.0.1"},
+        {"not a replay", "hello", "not a Derby replay"},
+    };
+    for (const auto& c : cases) {
+        const fs::path bad = m_dir / "bad.replay";
+        std::ofstream(bad, std::ios::binary | std::ios::trunc) << c.bytes;
+        const RunResult refused = Run({"--headless", "--replay", bad.string()});
+        EXPECT_EQ(refused.ExitCode, 1) << c.name;
+        EXPECT_NE(refused.Err.find(c.message), std::string::npos) << c.name << ": " << refused.Err;
+        EXPECT_TRUE(refused.Out.empty()) << c.name;
+    }
+    const RunResult missing = Run({"--replay-info", (m_dir / "none.replay").string()});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find("cannot read"), std::string::npos) << missing.Err;
 }
 
 }  // namespace

@@ -139,4 +139,13 @@ case "${level:-none}" in
   2) [ "${experience:-0}" -eq 0 ] || fail "level 2 reached but the bar was not emptied (experience: $experience)" ;;
   *) fail "one round from a fresh save left level ${level}" ;;
 esac
+# The round was recorded: played back headless it must give every per-second hash and the same result.
+replays=("$work"/data/replays/round-*.replay)
+[ ${#replays[@]} -eq 1 ] && [ -f "${replays[0]}" ] || fail "the round left no recording in the data folder"
+"$derby" --headless --replay "${replays[0]}" >"$work/replay.out" 2>"$work/replay.err" ||
+  fail "the recording does not play back: $(grep '^derby:' "$work/replay.err" | head -2)"
+grep -q '"replay_ok":true' "$work/replay.out" || fail "the playback did not report replay_ok"
+echo "replay: $(basename "${replays[0]}") verified headless"
+# For scripts/replay-check.sh, which checks it with the dev build as well.
+if [ -n "${REPLAY_KEEP_DIR:-}" ]; then mkdir -p "$REPLAY_KEEP_DIR" && cp "${replays[0]}" "$REPLAY_KEEP_DIR/window-round.replay"; fi
 echo "PASS in ${SECONDS}s"

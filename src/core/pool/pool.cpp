@@ -166,6 +166,9 @@ void Pool::ReturnAll() {
         // Entry 0 is the template; copies destroyed elsewhere leave, the newest idle copies are at the back.
         list.erase(std::remove_if(list.begin() + 1, list.end(), [](const auto& entry) { return !entry; }),
                    list.end());
+        std::stable_sort(list.begin() + 1, list.end(), [](const auto& a, const auto& b) {
+            return a.Get()->m_copyNumber < b.Get()->m_copyNumber;
+        });
         // Destroyed at the end of the frame: the state change that ends a round may come in mid-frame.
         while (static_cast<int>(list.size()) - 1 > usage.Authored) {
             if (Poolable* extra = list.back().Get()) engine::Destroy(extra->GetGameObject());
@@ -203,7 +206,9 @@ Poolable* Pool::CreateCopy(Poolable* objectTemplate, const std::string& name) {
     if (!poolable) {
         engine::Log::Error("[Pool] Template '" + name + "' lost its Poolable");
         engine::DestroyImmediate(copy);
+        return nullptr;
     }
+    poolable->m_copyNumber = m_copiesMade++;
     return poolable;
 }
 

@@ -49,8 +49,9 @@ public:
     // Destroys the idle copies of an id at once and forgets the id; the template and copies in use stay.
     void DestroyPool(const std::string& poolId);
     // The end of a round: every copy still in use comes back (wherever it is parked, even under an object
-    // about to be destroyed), then each id that grew beyond its authored amount destroys its newest idle
-    // copies down to that amount.
+    // about to be destroyed), the idle copies of each id line up again in the order they were made (so the
+    // next round hands them out as a fresh game would, whatever order this one gave them back in), then
+    // each id that grew beyond its authored amount destroys its newest copies down to that amount.
     void ReturnAll();
 
     // Number of copies of an id handed out and not back yet (0 when unknown).
@@ -85,6 +86,7 @@ private:
     std::map<std::string, Usage> m_usage;
     engine::EventSubscription<const std::string&> m_stateSubscription;
     int m_indexClones = 0;
+    int m_copiesMade = 0;
 };
 
 }  // namespace Vosk::Tools::Pool

@@ -16,6 +16,10 @@ public:
     virtual void PoolInit() {}
     // Called when the object is returned, before it is deactivated and parked under the pool.
     virtual void PoolRelease() {}
+
+    // Set by the pool when it makes the copy: copies of one id in the order they were made (-1: not a
+    // pool's copy).
+    int m_copyNumber = -1;
 };
 
 }  // namespace Vosk::Tools::Pool

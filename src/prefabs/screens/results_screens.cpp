@@ -149,6 +149,12 @@ void BuildSuccessWidgets(engine::GameObject* view) {
     coins->LifetimeMax = 1.1f;
     coins->Gravity = {0, -1600};
 
+    // Under the collect button, smaller and in the neutral colour: the way out stays the obvious one.
+    engine::Button* watch =
+        ScreenBuild::MakeButton(view, "WatchAgainButton", "WATCH AGAIN", ScreenBuild::Palette::Neutral,
+                                {0.5f, 0.045f}, {440, 110}, {0, 0}, 52);
+    Landscape(watch->GetGameObject(), {440, 110}, {520, -400});
+
     Confetti(view, "ConfettiBlastRainbow", {0.5f, 0.75f}, false);
     Confetti(view, "ConfettiShowerRainbow", {0.5f, 1.0f}, true);
 }

@@ -12,6 +12,7 @@
 //   AllInfos/Data/NextArenaLabel/Label                   arena notice
 //   NextButton/PlayButton (+ /Label)                     collect button and its coin count
 //   NextButton/CoinsExplode                              coin burst
+//   WatchAgainButton (+ /Label)                          plays the round again (shown when the window can)
 // Below "FailedView": RetryButton (+ /Label).
 namespace engine {
 class GameObject;

@@ -168,9 +168,9 @@ PhysicsWorldState::PhysicsWorldState()
       // the last bits of every result) depended on the allocation history of the process. Sweep and
       // prune orders by position and by its own handle numbers, which start again whenever the world is
       // emptied (see RestartBroadphase).
-      Broadphase(std::make_unique<bt32BitAxisSweep3>(btVector3(-c_worldHalfExtent, -c_worldHalfExtent, -c_worldHalfExtent),
-                                                     btVector3(c_worldHalfExtent, c_worldHalfExtent, c_worldHalfExtent),
-                                                     c_maxBroadphaseHandles)),
+      Broadphase(std::make_unique<bt32BitAxisSweep3>(
+          btVector3(-c_worldHalfExtent, -c_worldHalfExtent, -c_worldHalfExtent),
+          btVector3(c_worldHalfExtent, c_worldHalfExtent, c_worldHalfExtent), c_maxBroadphaseHandles)),
       Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       World(std::make_unique<DynamicsWorld>(Dispatcher.get(), Broadphase.get(), Solver.get(),
                                             Configuration.get())) {
@@ -773,10 +773,6 @@ void PhysicsSystem::RestartBroadphase() {
 
 void PhysicsSystem::OnFixedStep(float dt) {
     PhysicsWorldState& s = *m_state;
-    if (m_restartPending) {
-        m_restartPending = false;
-        RestartBroadphase();
-    }
     // Rebuilding may not add or remove objects, so plain index loops are safe here.
     for (size_t i = 0; i < s.Objects.size(); ++i) {
         PhysicsObject* obj = s.Objects[i].get();
@@ -789,6 +785,13 @@ void PhysicsSystem::OnFixedStep(float dt) {
     for (size_t i = 0; i < s.Reattach.size(); ++i)
         ColliderChanged(s.Reattach[i]);
     s.Reattach.clear();
+    // After the poses are pushed: objects go back in where they are now, not where Bullet last saw them
+    // (an object that was away, such as the player's car in the garage, would otherwise enter the sweep
+    // at its old place and meet its pairs in another order than in a fresh world).
+    if (m_restartPending) {
+        m_restartPending = false;
+        RestartBroadphase();
+    }
     for (size_t i = 0; i < s.Joints.size(); ++i)
         s.Joints[i]->ApplyForces(dt);
     for (auto& obj : s.Objects) {

@@ -343,6 +343,9 @@ void Car::EnterGarageMode() {
     if (Transform* sensors = GetSensorsRoot()) sensors->GetGameObject()->SetActive(false);
     if (m_rollingSphere) m_rollingSphere->GetGameObject()->SetActive(false);
     if (m_carCollider) m_carCollider->GetGameObject()->SetActive(false);
+    // A display car is no party to a round: its trigger box stays out of the physics world too (where
+    // its pose, wherever the garage's stand had turned it, would change the order Bullet meets pairs in).
+    if (m_carTrigger) m_carTrigger->GetGameObject()->SetActive(false);
     if (m_damages) {
         m_damages->Reset();
         engine::DestroyImmediate(m_damages);

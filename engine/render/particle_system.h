@@ -102,7 +102,7 @@ public:
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true, ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
     void Clear(bool withChildren = true);
-    // Emits `count` particles now, whether playing or not.
+    // Emits `count` particles now, whether playing or not (unplaced while the world draws nothing).
     void Emit(int count);
     bool IsPlaying() const { return m_playing; }
     bool IsEmitting() const { return m_emitting; }
@@ -118,7 +118,8 @@ public:
     // Replaces the live particles with the first `count` of `in` (those with no lifetime left die).
     void SetParticles(const Particle* in, int count);
 
-    // Advances the simulation (called from Update with the frame time).
+    // Advances the simulation (Update calls it with the frame time while the world draws; while it draws
+    // nothing, Update keeps the particles' count and ages but not their placement, see Advance).
     void Simulate(float deltaTime);
     // Current size and colour of a particle (curves applied).
     float CurrentSize(const Particle& p) const;
@@ -133,7 +134,12 @@ public:
     void OnDestroy() override;
 
 private:
-    void EmitOne();
+    // `seen` false: lifetimes and emissions only; particles emitted so are unplaced and do not move.
+    void Advance(float deltaTime, bool seen);
+    void EmitCount(int count, bool placed);
+    // Whether this world draws (a world without a render system counts as drawing).
+    bool Seen() const;
+    void EmitOne(bool placed);
     void CheckStopped();
     template <typename Fn>
     void ForEachSystem(bool withChildren, Fn&& fn);

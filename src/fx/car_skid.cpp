@@ -4,6 +4,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_queries.h"
+#include "engine/render/render_system.h"
 #include "engine/render/skid_marks.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
@@ -85,6 +86,10 @@ void CarSkid::LateUpdate() {
     m_quantity = std::clamp(m_quantity, 0.0f, 1.0f);
 
     if (m_quantity >= c_markThreshold) {
+        // Marks are only seen: with nothing drawn (a headless round) the ground probes under the wheels are
+        // saved and no strip is laid.
+        const auto* render = GetWorld() ? GetWorld()->FindSystem<engine::RenderSystem>() : nullptr;
+        if (render && !render->Drawing()) return;
         // A wheel that has broken off lays nothing and keeps its strip index.
         LayMark(m_wheelL, m_colL, lastSkidLeft);
         LayMark(m_wheelR, m_colR, lastSkidRight);

@@ -80,29 +80,49 @@ btDbvtVolume Bounds(btDbvtNode** leaves, int count) {
     return volume;
 }
 
+// The smallest merged size in one row of the pair table and its first column (Bullet's scan takes the
+// first pair in row order among equal sizes, and only sizes below infinity).
+struct RowBest {
+    btScalar Size = SIMD_INFINITY;
+    int Column = -1;
+};
+
 // Pairs the two leaves whose merged volume is smallest (the first such pair in row order, as Bullet
 // scans), puts their parent where the first was and the last leaf where the second was, until one is
-// left. `sizes` holds the merged size of every pair at its current places (row < column).
-void BottomUp(btDbvt& tree, btDbvtNode** leaves, int count, std::vector<btScalar>& sizes) {
+// left. `sizes` holds the merged size of every pair at its current places (row < column), and each row
+// its best pair, so a merge renews only the rows it touched instead of scanning every pair again.
+void BottomUp(btDbvt& tree, btDbvtNode** leaves, int count, std::vector<btScalar>& sizes,
+              std::vector<RowBest>& best) {
     const int n = count;
     sizes.resize(static_cast<size_t>(n) * n);
+    best.assign(static_cast<size_t>(n), RowBest{});
     auto at = [&sizes, n](int i, int j) -> btScalar& {
         return i < j ? sizes[static_cast<size_t>(i) * n + j] : sizes[static_cast<size_t>(j) * n + i];
+    };
+    auto rescan = [&](int row, int columns) {
+        RowBest b;
+        const btScalar* r = &sizes[static_cast<size_t>(row) * n];
+        for (int j = row + 1; j < columns; ++j) {
+            if (r[j] < b.Size) {
+                b.Size = r[j];
+                b.Column = j;
+            }
+        }
+        best[row] = b;
     };
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             at(i, j) = SizeOf(Merged(leaves[i]->volume, leaves[j]->volume));
+    for (int i = 0; i < n; ++i)
+        rescan(i, n);
     while (count > 1) {
         btScalar smallest = SIMD_INFINITY;
         int first = -1, second = -1;
         for (int i = 0; i < count; ++i) {
-            const btScalar* row = &sizes[static_cast<size_t>(i) * n];
-            for (int j = i + 1; j < count; ++j) {
-                if (row[j] < smallest) {
-                    smallest = row[j];
-                    first = i;
-                    second = j;
-                }
+            if (best[i].Size < smallest) {
+                smallest = best[i].Size;
+                first = i;
+                second = best[i].Column;
             }
         }
         if (first < 0) {  // every size infinite or not a number (bounds out of all proportion)
@@ -126,15 +146,32 @@ void BottomUp(btDbvt& tree, btDbvtNode** leaves, int count, std::vector<btScalar
         }
         for (int k = 0; k < count; ++k)
             if (k != first) at(first, k) = SizeOf(Merged(leaves[first]->volume, leaves[k]->volume));
+        for (int i = 0; i < count; ++i) {
+            RowBest& row = best[i];
+            if (i == first || i == second || row.Column == first || row.Column == second ||
+                row.Column == last) {
+                rescan(i, count);
+                continue;
+            }
+            // Only the sizes in the merged pair's two columns changed in this row.
+            for (const int column : {first, second}) {
+                if (column <= i || column >= count) continue;  // (the second is gone when it was last)
+                const btScalar size = at(i, column);
+                if (size < row.Size || (size == row.Size && column < row.Column)) {
+                    row.Size = size;
+                    row.Column = column;
+                }
+            }
+        }
     }
 }
 
-btDbvtNode* TopDown(btDbvt& tree, btDbvtNode** leaves, int count, int threshold,
-                    std::vector<btScalar>& sizes) {
+btDbvtNode* TopDown(btDbvt& tree, btDbvtNode** leaves, int count, int threshold, std::vector<btScalar>& sizes,
+                    std::vector<RowBest>& best) {
     static const btVector3 axes[] = {btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)};
     if (count <= 1) return leaves[0];
     if (count <= threshold) {
-        BottomUp(tree, leaves, count, sizes);
+        BottomUp(tree, leaves, count, sizes, best);
         return leaves[0];
     }
     const btDbvtVolume volume = Bounds(leaves, count);
@@ -157,8 +194,8 @@ btDbvtNode* TopDown(btDbvt& tree, btDbvtNode** leaves, int count, int threshold,
     }
     const int partition = bestAxis >= 0 ? Split(leaves, count, origin, axes[bestAxis]) : count / 2 + 1;
     btDbvtNode* node = MakeNode(tree, volume);
-    node->childs[0] = TopDown(tree, leaves, partition, threshold, sizes);
-    node->childs[1] = TopDown(tree, leaves + partition, count - partition, threshold, sizes);
+    node->childs[0] = TopDown(tree, leaves, partition, threshold, sizes, best);
+    node->childs[1] = TopDown(tree, leaves + partition, count - partition, threshold, sizes, best);
     node->childs[0]->parent = node;
     node->childs[1]->parent = node;
     return node;
@@ -172,7 +209,9 @@ void RebuildDbvtTopDown(btDbvt& tree, int bottomUpThreshold) {
     leaves.reserve(static_cast<size_t>(tree.m_leaves));
     CollectLeaves(tree, tree.m_root, leaves);
     std::vector<btScalar> sizes;
-    tree.m_root = TopDown(tree, leaves.data(), static_cast<int>(leaves.size()), bottomUpThreshold, sizes);
+    std::vector<RowBest> best;
+    tree.m_root =
+        TopDown(tree, leaves.data(), static_cast<int>(leaves.size()), bottomUpThreshold, sizes, best);
     tree.m_root->parent = nullptr;
 }
 

@@ -36,7 +36,12 @@ struct TreeCase {
     const char* Name;
     int Leaves;
     int Threshold;
-    bool Grid;  // leaves on a regular grid (many equal pair sizes), else scattered at random
+    enum Layout {
+        Scattered,
+        Grid,
+        Stacked
+    } Place;  // at random; on a regular grid (many equal pair
+              // sizes); all the very same box (every size equal)
 };
 
 class DbvtRebuild : public ::testing::TestWithParam<TreeCase> {};
@@ -48,7 +53,10 @@ TEST_P(DbvtRebuild, GivesBulletsTopDownTree) {
     std::uniform_real_distribution<float> place(-200.0f, 200.0f), extent(0.1f, 12.0f);
     for (int i = 0; i < c.Leaves; ++i) {
         btVector3 center, half;
-        if (c.Grid) {
+        if (c.Place == TreeCase::Stacked) {
+            center = btVector3(5.0f, 1.0f, -3.0f);
+            half = btVector3(1.0f, 1.0f, 2.0f);
+        } else if (c.Place == TreeCase::Grid) {
             center = btVector3(static_cast<float>(i % 17) * 4.0f, 0.0f, static_cast<float>(i / 17) * 4.0f);
             half = btVector3(2.0f, 0.5f, 2.0f);
         } else {
@@ -70,12 +78,15 @@ TEST_P(DbvtRebuild, GivesBulletsTopDownTree) {
     EXPECT_EQ(Difference(ours.m_root, bullets.m_root, "root/"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trees, DbvtRebuild,
-    ::testing::Values(TreeCase{"Empty", 0, 128, false}, TreeCase{"OneLeaf", 1, 128, false},
-                      TreeCase{"TwoLeaves", 2, 128, false}, TreeCase{"BottomUpOnly", 100, 128, false},
-                      TreeCase{"Scattered", 3000, 128, false}, TreeCase{"EqualSizesOnAGrid", 1500, 128, true},
-                      TreeCase{"SmallThreshold", 700, 4, false}),
-    [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Trees, DbvtRebuild,
+                         ::testing::Values(TreeCase{"Empty", 0, 128, TreeCase::Scattered},
+                                           TreeCase{"OneLeaf", 1, 128, TreeCase::Scattered},
+                                           TreeCase{"TwoLeaves", 2, 128, TreeCase::Scattered},
+                                           TreeCase{"BottomUpOnly", 100, 128, TreeCase::Scattered},
+                                           TreeCase{"Scattered", 3000, 128, TreeCase::Scattered},
+                                           TreeCase{"EqualSizesOnAGrid", 1500, 128, TreeCase::Grid},
+                                           TreeCase{"AllTheSameBox", 200, 128, TreeCase::Stacked},
+                                           TreeCase{"SmallThreshold", 700, 4, TreeCase::Scattered}),
+                         [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.Name; });
 
 }  // namespace

@@ -36,13 +36,6 @@ float MaxAbs(const Vector3& v) {
     return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
 
-// Slack added to a sensor's reach before candidates out of it are passed by: more than the rounding of
-// placing the box (a few float steps of the anchor's coordinates), so that no box a test could find is
-// ever left out.
-float ReachSlack(const Vector3& anchor) {
-    return 0.01f + 1e-5f * (std::fabs(anchor.x) + std::fabs(anchor.z));
-}
-
 }  // namespace
 
 CarSensorField::CarSensorField(engine::World& world) : WorldSystem(world) {
@@ -261,16 +254,6 @@ void CarSensorField::Gather(float minX, float maxX, float minZ, float maxZ, std:
     }
 }
 
-bool CarSensorField::AnyWithin(const Vector3& anchor, float reach,
-                               const std::vector<uint32_t>& candidates) const {
-    const float minX = anchor.x - reach, maxX = anchor.x + reach;
-    const float minZ = anchor.z - reach, maxZ = anchor.z + reach;
-    return std::any_of(candidates.begin(), candidates.end(), [&](uint32_t i) {
-        const TriggerBox& b = m_boxes[i];
-        return !(b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ);
-    });
-}
-
 void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candidates,
                           std::vector<uint32_t>& hits) {
     hits.clear();
@@ -340,11 +323,7 @@ void CarSensorField::OnFixedStep(float) {
                 Gather(own.Position.x - r, own.Position.x + r, own.Position.z - r, own.Position.z + r,
                        m_strays);
                 Test(Place(entry, own), m_strays, m_hits);
-            } else if (m_candidates.empty() ||
-                       !AnyWithin(pose.Position, entry.Reach * MaxAbs(pose.Scale) + ReachSlack(pose.Position),
-                                  m_candidates)) {
-                // The shorter sensors of a car often have none of the run's candidates within their own
-                // reach: no box to place and test.
+            } else if (m_candidates.empty()) {
                 m_hits.clear();
             } else {
                 Test(Place(entry, pose), m_candidates, m_hits);

@@ -95,9 +95,6 @@ private:
     void FileTriggers();
     // Triggers whose bounds meet the ground-plane rectangle, each once.
     void Gather(float minX, float maxX, float minZ, float maxZ, std::vector<uint32_t>& found);
-    // Whether any of `candidates` reaches into the square of half side `reach` around `anchor` (x and z):
-    // a sensor whose whole box lies within that square can touch no other.
-    bool AnyWithin(const engine::Vector3& anchor, float reach, const std::vector<uint32_t>& candidates) const;
     // The candidates overlapping the sensor's box, by ascending trigger id.
     void Test(const Box& sensor, const std::vector<uint32_t>& candidates, std::vector<uint32_t>& hits);
     void Update(SensorEntry& entry, const std::vector<uint32_t>& hits);

@@ -167,9 +167,9 @@ public:
 };
 
 // Six sensors of the sizes a car carries, sharing one anchor far from the origin, turned and scaled, among
-// trigger boxes scattered around it: each sensor hears exactly the boxes the plain box test finds, the
-// shortest ones included (the field passes a sensor by when none of the candidates near its car reaches
-// into its own reach). Placements within 0.004 of touching, where rounding decides, are left out.
+// trigger boxes scattered around it: each sensor hears exactly the boxes the plain box test finds, from
+// the grid's candidates gathered once for the six. Placements within 0.004 of touching, where rounding
+// decides, are left out.
 TEST_F(SensorBoxTest, EverySensorOfACarHearsTheBoxesTheBoxTestFinds) {
     engine::World& world = World();
     auto& field = world.GetSystem<CarSensorField>();

@@ -98,6 +98,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 bool ParticleSystem::Seen() const {
+    if (m_registered.Value) return m_registeredIn->Drawing();  // no system lookup per frame
     const World* world = GetWorld();
     const RenderSystem* render = world ? world->FindSystem<RenderSystem>() : nullptr;
     return !render || render->Drawing();
@@ -323,7 +324,8 @@ void ParticleSystem::Update() {
 
 void ParticleSystem::OnEnable() {
     if (m_registered.Value || !GetWorld()) return;
-    GetWorld()->GetSystem<RenderSystem>().Add(this);
+    m_registeredIn = &GetWorld()->GetSystem<RenderSystem>();
+    m_registeredIn->Add(this);
     m_registered.Value = true;
 }
 void ParticleSystem::OnDisable() {

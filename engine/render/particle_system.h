@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class RenderSystem;
+
 // A float picked uniformly in Min..Max each time (Min == Max: a constant).
 struct MinMax {
     float Min = 0.0f, Max = 0.0f;
@@ -154,6 +156,7 @@ private:
     bool m_emitting = false;
     bool m_wasAlive = false;
     RegisteredFlag m_registered;
+    RenderSystem* m_registeredIn = nullptr;  // read only while m_registered says so (a copy is not)
 };
 
 }  // namespace engine

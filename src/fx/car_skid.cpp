@@ -88,8 +88,11 @@ void CarSkid::LateUpdate() {
     if (m_quantity >= c_markThreshold) {
         // Marks are only seen: with nothing drawn (a headless round) the ground probes under the wheels are
         // saved and no strip is laid.
-        const auto* render = GetWorld() ? GetWorld()->FindSystem<engine::RenderSystem>() : nullptr;
-        if (render && !render->Drawing()) return;
+        if (m_renderWorld != GetWorld()) {  // looked up once, not per frame
+            m_renderWorld = GetWorld();
+            m_render = m_renderWorld ? m_renderWorld->FindSystem<engine::RenderSystem>() : nullptr;
+        }
+        if (m_render && !m_render->Drawing()) return;
         // A wheel that has broken off lays nothing and keeps its strip index.
         LayMark(m_wheelL, m_colL, lastSkidLeft);
         LayMark(m_wheelR, m_colR, lastSkidRight);

@@ -10,6 +10,7 @@
 #include "engine/scene/math.h"
 
 class btBroadphaseInterface;
+class btOverlappingPairCache;
 class btCollisionDispatcher;
 struct btCollisionAlgorithmCreateFunc;
 struct btDbvt;
@@ -97,6 +98,8 @@ struct PhysicsWorldState {
     std::unique_ptr<btCollisionAlgorithmCreateFunc> SphereBox;
     std::unique_ptr<btCollisionAlgorithmCreateFunc> BoxSphere;
     std::unique_ptr<btCollisionDispatcher> Dispatcher;
+    // The broad phase's pair cache, which finds a leaving object's pairs without walking them all.
+    std::unique_ptr<btOverlappingPairCache> PairCache;
     std::unique_ptr<btBroadphaseInterface> Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> World;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/indexed_pair_cache.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/spring_joint.h"
@@ -170,7 +171,8 @@ PhysicsObject::~PhysicsObject() {
 PhysicsWorldState::PhysicsWorldState()
     : Configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       Dispatcher(std::make_unique<btCollisionDispatcher>(Configuration.get())),
-      Broadphase(std::make_unique<btDbvtBroadphase>()),
+      PairCache(std::make_unique<IndexedPairCache>()),
+      Broadphase(std::make_unique<btDbvtBroadphase>(PairCache.get())),
       Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       World(std::make_unique<DynamicsWorld>(Dispatcher.get(), Broadphase.get(), Solver.get(),
                                             Configuration.get())) {
@@ -199,6 +201,7 @@ PhysicsWorldState::~PhysicsWorldState() {
     PairFilter.reset();
     Solver.reset();
     Broadphase.reset();
+    PairCache.reset();
     Dispatcher.reset();
     BoxSphere.reset();
     SphereBox.reset();

@@ -10,6 +10,7 @@
 #include "engine/physics/contact_dispatch.h"
 
 class btBroadphaseInterface;
+class btOverlappingPairCache;
 class btCollisionDispatcher;
 struct btCollisionAlgorithmCreateFunc;
 struct btDbvt;
@@ -72,6 +73,12 @@ struct PhysicsObject {
     Vector3 SyncedPosition{0.0f};
     Quaternion SyncedRotation{1, 0, 0, 0};
     Vector3 SyncedScale{1.0f};  // Static/Trigger: scale the shape was built with
+    // Transform edit count and layer change count (World::TransformEdits, World::LayerChanges) at which
+    // the Bullet object last matched its transforms: while no transform it hangs on (its own and those
+    // above it; for a body, also those between its parts and it) has changed since, and no layer has, the
+    // sync pass has nothing to push and passes the object by.
+    uint64_t SyncedAt = 0;
+    uint64_t LayersSeenAt = ~uint64_t{0};
     // Centre-of-mass frame in the body object's frame (Body kind).
     Vector3 ComPosition{0.0f};
     Quaternion ComRotation{1, 0, 0, 0};
@@ -91,6 +98,8 @@ struct PhysicsWorldState {
     std::unique_ptr<btCollisionAlgorithmCreateFunc> SphereBox;
     std::unique_ptr<btCollisionAlgorithmCreateFunc> BoxSphere;
     std::unique_ptr<btCollisionDispatcher> Dispatcher;
+    // The broad phase's pair cache, which finds a leaving object's pairs without walking them all.
+    std::unique_ptr<btOverlappingPairCache> PairCache;
     std::unique_ptr<btBroadphaseInterface> Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> World;

@@ -8,6 +8,7 @@
 
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/dbvt_rebuild.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/ray_primitives.h"
@@ -134,7 +135,7 @@ void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3
     if (s.StaticTreeChanged) {
         // Leaves inserted one by one make a lopsided tree. Rebuilt once after colliders came or went (an
         // arena is filed piece by piece); a static collider moved by code is re-filed in place.
-        s.StaticTree->optimizeTopDown();
+        RebuildDbvtTopDown(*s.StaticTree);
         s.StaticTreeChanged = false;
     }
     btVector3 direction = to - from;

@@ -10,6 +10,7 @@
 
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/indexed_pair_cache.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/spring_joint.h"
@@ -63,6 +64,20 @@ bool HoldsOnlyTriggers(const PhysicsObject* obj) {
 
 bool SamePart(const PartPose& a, const PartPose& b) {
     return a.Position == b.Position && a.Rotation == b.Rotation && a.Scale == b.Scale;
+}
+
+// Whether a transform from `node` up to `stop` (excluded; null: to the scene root) changed after the edit
+// count `since`. A walk up comparing counts, with no maths.
+bool EditedSince(const Transform* node, const Transform* stop, uint64_t since) {
+    for (; node && node != stop; node = node->GetParent()) {
+        if (node->LastEdit() > since) return true;
+    }
+    return false;
+}
+
+void MarkSynced(const World& world, PhysicsObject* obj) {
+    obj->SyncedAt = world.TransformEdits();
+    obj->LayersSeenAt = world.LayerChanges();
 }
 
 }  // namespace
@@ -167,10 +182,12 @@ PhysicsWorldState::PhysicsWorldState()
       // nodes' memory addresses, so the order it finds new pairs in (and with it the solver's order and
       // the last bits of every result) depended on the allocation history of the process. Sweep and
       // prune orders by position and by its own handle numbers, which start again whenever the world is
-      // emptied (see RestartBroadphase).
+      // emptied (see RestartBroadphase). Its pairs live in the indexed pair cache.
+      PairCache(std::make_unique<IndexedPairCache>()),
       Broadphase(std::make_unique<bt32BitAxisSweep3>(
           btVector3(-c_worldHalfExtent, -c_worldHalfExtent, -c_worldHalfExtent),
-          btVector3(c_worldHalfExtent, c_worldHalfExtent, c_worldHalfExtent), c_maxBroadphaseHandles)),
+          btVector3(c_worldHalfExtent, c_worldHalfExtent, c_worldHalfExtent), c_maxBroadphaseHandles,
+          PairCache.get())),
       Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       World(std::make_unique<DynamicsWorld>(Dispatcher.get(), Broadphase.get(), Solver.get(),
                                             Configuration.get())) {
@@ -199,6 +216,7 @@ PhysicsWorldState::~PhysicsWorldState() {
     PairFilter.reset();
     Solver.reset();
     Broadphase.reset();
+    PairCache.reset();
     Dispatcher.reset();
     BoxSphere.reset();
     SphereBox.reset();
@@ -426,6 +444,7 @@ void PhysicsSystemOps::BuildSingle(PhysicsWorldState& s, const CollisionMatrix& 
     const Vector3 center = obj->SyncedPosition + obj->SyncedRotation * (obj->SyncedScale * c->GetCenter());
     obj->Object->setWorldTransform(ToBt(center, obj->SyncedRotation));
     PhysicsSystemOps::Attach(s, matrix, obj);
+    MarkSynced(*s.Scene, obj);
 }
 
 // Builds (or rebuilds) a body's compound from its parts and hands it the body's settings. Velocities of
@@ -520,6 +539,7 @@ void PhysicsSystemOps::BuildBody(PhysicsWorldState& s, const CollisionMatrix& ma
     else
         body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
     PhysicsSystemOps::Attach(s, matrix, obj);
+    MarkSynced(*s.Scene, obj);
 }
 
 void PhysicsSystem::AddCollider(Collider* collider) {
@@ -697,6 +717,13 @@ void PhysicsSystem::RemoveJoint(SpringJoint* joint) {
 void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
     Rigidbody* rb = obj->Body;
     const Transform* t = rb->GetTransform();
+    if (obj->LayersSeenAt == s.Scene->LayerChanges() && !EditedSince(t, nullptr, obj->SyncedAt) &&
+        std::none_of(obj->Parts.begin(), obj->Parts.end(), [&](const Collider* part) {
+            return EditedSince(part->GetTransform(), t, obj->SyncedAt);
+        })) {
+        obj->PartsCheckedAt = s.Scene->TransformEdits();  // as the full check below would find them
+        return;
+    }
     const Vector3 pos = t->GetPosition();
     const Quaternion rot = t->GetRotation();
     const Vector3 scale = t->GetLossyScale();
@@ -723,6 +750,7 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
     }
     obj->PartsCheckedAt = s.Scene->TransformEdits();
     obj->PartsScale = scale;
+    MarkSynced(*s.Scene, obj);
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;
     auto* body = static_cast<btRigidBody*>(obj->Object);
     const btTransform pose = ToBt(pos, rot) * PhysicsSystemOps::ComFrame(obj);
@@ -739,10 +767,12 @@ void PhysicsSystemOps::SyncBody(PhysicsWorldState& s, const CollisionMatrix& mat
 void PhysicsSystemOps::SyncSingle(PhysicsWorldState& s, const CollisionMatrix& matrix, PhysicsObject* obj) {
     const Collider* c = obj->Single;
     const Transform* t = c->GetTransform();
+    if (obj->LayersSeenAt == s.Scene->LayerChanges() && !EditedSince(t, nullptr, obj->SyncedAt)) return;
     if (c->GetGameObject()->GetLayer() != obj->Layer || glm::abs(t->GetLossyScale()) != obj->SyncedScale) {
         BuildSingle(s, matrix, obj);
         return;
     }
+    MarkSynced(*s.Scene, obj);
     const Vector3 pos = t->GetPosition();
     const Quaternion rot = t->GetRotation();
     if (SamePose(pos, rot, obj->SyncedPosition, obj->SyncedRotation)) return;

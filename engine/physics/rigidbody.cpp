@@ -343,6 +343,8 @@ void Rigidbody::FinishStep() {
     }
     m_object->SyncedPosition = t->GetPosition();
     m_object->SyncedRotation = t->GetRotation();
+    // The body's own move is now what Bullet holds; an edit after this one is code's and is pushed.
+    if (const World* world = GetWorld()) m_object->SyncedAt = world->TransformEdits();
 }
 
 }  // namespace engine

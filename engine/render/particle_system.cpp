@@ -97,16 +97,55 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
     return false;
 }
 
+bool ParticleSystem::Seen() const {
+    if (m_registered.Value) return m_registeredIn->Drawing();  // no system lookup per frame
+    const World* world = GetWorld();
+    const RenderSystem* render = world ? world->FindSystem<RenderSystem>() : nullptr;
+    return !render || render->Drawing();
+}
+
 void ParticleSystem::Emit(int count) {
+    EmitCount(count, Seen());
+}
+
+void ParticleSystem::EmitCount(int count, bool placed) {
     for (int i = 0; i < count; ++i)
-        EmitOne();
+        EmitOne(placed);
     if (count > 0) m_wasAlive = true;
 }
 
-void ParticleSystem::EmitOne() {
+// Unplaced, the particle gets its lifetime, size, rotation and colour from the very same draws of the
+// generator, and no position or velocity: what happens to the system later (how long it lives, when it
+// stops) is the same as for a placed one.
+void ParticleSystem::EmitOne(bool placed) {
     if (static_cast<int>(m_particles.size()) >= std::max(0, MaxParticles)) return;
     Particle p;
     Vector3 pos(0.0f), dir = Math::Forward;
+    if (!placed) {
+        switch (Shape) {
+            case ParticleShape::Point:
+                break;
+            case ParticleShape::Sphere:
+            case ParticleShape::Hemisphere:
+                m_random.Range(-1.0f, 1.0f);  // RandomUnit's two draws, then the radius
+                m_random.Range(0.0f, 2.0f * Math::Pi);
+                m_random.Value();
+                break;
+            case ParticleShape::Cone:
+                m_random.Range(0.0f, 2.0f * Math::Pi);
+                m_random.Value();
+                break;
+        }
+        Pick(m_random, StartSpeed);
+        p.StartLifetime = std::max(1e-4f, Pick(m_random, StartLifetime));
+        p.RemainingLifetime = p.StartLifetime;
+        p.StartSize = Pick(m_random, StartSize);
+        p.Rotation = Pick(m_random, StartRotation);
+        p.StartColor = Color::Lerp(StartColorMin, StartColorMax, m_random.Value());
+        p.RandomSeed = m_random.NextU32();
+        m_particles.push_back(p);
+        return;
+    }
     switch (Shape) {
         case ParticleShape::Point:
             break;
@@ -150,17 +189,26 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Simulate(float dt) {
+    Advance(dt, true);
+}
+
+void ParticleSystem::Advance(float dt, bool seen) {
     if (dt < 0.0f) dt = 0.0f;
-    // Move and age the live particles.
-    Vector3 gravity(0.0f, -9.81f * GravityModifier, 0.0f);
-    if (Space == SimulationSpace::Local && GetGameObject())
-        gravity = GetTransform()->InverseTransformDirection(gravity);
-    const float keep = std::max(0.0f, 1.0f - Drag * dt);
-    for (auto& p : m_particles) {
-        p.Velocity += gravity * dt;
-        p.Velocity *= keep;
-        p.Position += p.Velocity * dt;
-        p.RemainingLifetime -= dt;
+    if (seen) {
+        // Move and age the live particles.
+        Vector3 gravity(0.0f, -9.81f * GravityModifier, 0.0f);
+        if (Space == SimulationSpace::Local && GetGameObject())
+            gravity = GetTransform()->InverseTransformDirection(gravity);
+        const float keep = std::max(0.0f, 1.0f - Drag * dt);
+        for (auto& p : m_particles) {
+            p.Velocity += gravity * dt;
+            p.Velocity *= keep;
+            p.Position += p.Velocity * dt;
+            p.RemainingLifetime -= dt;
+        }
+    } else {
+        for (auto& p : m_particles)
+            p.RemainingLifetime -= dt;
     }
     m_particles.erase(std::remove_if(m_particles.begin(), m_particles.end(),
                                      [](const Particle& p) { return p.RemainingLifetime <= 0.0f; }),
@@ -193,7 +241,7 @@ void ParticleSystem::Simulate(float dt) {
                     ++m_burstFired[b];
                 }
             }
-            Emit(count);
+            EmitCount(count, seen);
             m_time = to;
             step -= advance;
             if (m_time >= duration - 1e-6f) {
@@ -269,12 +317,15 @@ Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
 void ParticleSystem::Update() {
     World* world = GetWorld();
     if (!world) return;
-    Simulate(UseUnscaledTime ? world->GetTime().UnscaledDeltaTime : world->GetTime().DeltaTime);
+    // Where nothing is drawn (a headless run) only the timeline is kept: the same emissions, lifetimes and
+    // stops, with none of the placing and moving that only the picture shows.
+    Advance(UseUnscaledTime ? world->GetTime().UnscaledDeltaTime : world->GetTime().DeltaTime, Seen());
 }
 
 void ParticleSystem::OnEnable() {
     if (m_registered.Value || !GetWorld()) return;
-    GetWorld()->GetSystem<RenderSystem>().Add(this);
+    m_registeredIn = &GetWorld()->GetSystem<RenderSystem>();
+    m_registeredIn->Add(this);
     m_registered.Value = true;
 }
 void ParticleSystem::OnDisable() {

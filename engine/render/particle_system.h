@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class RenderSystem;
+
 // A float picked uniformly in Min..Max each time (Min == Max: a constant).
 struct MinMax {
     float Min = 0.0f, Max = 0.0f;
@@ -102,7 +104,7 @@ public:
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true, ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
     void Clear(bool withChildren = true);
-    // Emits `count` particles now, whether playing or not.
+    // Emits `count` particles now, whether playing or not (unplaced while the world draws nothing).
     void Emit(int count);
     bool IsPlaying() const { return m_playing; }
     bool IsEmitting() const { return m_emitting; }
@@ -118,7 +120,8 @@ public:
     // Replaces the live particles with the first `count` of `in` (those with no lifetime left die).
     void SetParticles(const Particle* in, int count);
 
-    // Advances the simulation (called from Update with the frame time).
+    // Advances the simulation (Update calls it with the frame time while the world draws; while it draws
+    // nothing, Update keeps the particles' count and ages but not their placement, see Advance).
     void Simulate(float deltaTime);
     // Current size and colour of a particle (curves applied).
     float CurrentSize(const Particle& p) const;
@@ -133,7 +136,12 @@ public:
     void OnDestroy() override;
 
 private:
-    void EmitOne();
+    // `seen` false: lifetimes and emissions only; particles emitted so are unplaced and do not move.
+    void Advance(float deltaTime, bool seen);
+    void EmitCount(int count, bool placed);
+    // Whether this world draws (a world without a render system counts as drawing).
+    bool Seen() const;
+    void EmitOne(bool placed);
     void CheckStopped();
     template <typename Fn>
     void ForEachSystem(bool withChildren, Fn&& fn);
@@ -148,6 +156,7 @@ private:
     bool m_emitting = false;
     bool m_wasAlive = false;
     RegisteredFlag m_registered;
+    RenderSystem* m_registeredIn = nullptr;  // read only while m_registered says so (a copy is not)
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "core/match_context.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_queries.h"
+#include "engine/render/render_system.h"
 #include "engine/render/skid_marks.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
@@ -83,6 +84,13 @@ void CarSkid::LateUpdate() {
     m_quantity = std::clamp(m_quantity, 0.0f, 1.0f);
 
     if (m_quantity >= c_markThreshold) {
+        // Marks are only seen: with nothing drawn (a headless round) the ground probes under the wheels are
+        // saved and no strip is laid.
+        if (m_renderWorld != GetWorld()) {  // looked up once, not per frame
+            m_renderWorld = GetWorld();
+            m_render = m_renderWorld ? m_renderWorld->FindSystem<engine::RenderSystem>() : nullptr;
+        }
+        if (m_render && !m_render->Drawing()) return;
         // A wheel that has broken off lays nothing and keeps its strip index.
         LayMark(m_wheelL, m_colL, lastSkidLeft);
         LayMark(m_wheelR, m_colR, lastSkidRight);

@@ -10,7 +10,9 @@
 namespace engine {
 class Collider;
 class GameObject;
+class RenderSystem;
 class SkidMarks;
+class World;
 }  // namespace engine
 
 class Car;
@@ -58,4 +60,7 @@ private:
     float m_quantity = 0.0f;
     unsigned m_groundMask = 0;
     bool m_linked = false;
+    // The world's render system, looked up once per world: with nothing drawn no mark is laid.
+    const engine::World* m_renderWorld = nullptr;
+    const engine::RenderSystem* m_render = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_fixture.h"
@@ -151,6 +152,85 @@ TEST_F(CarSensorFieldTest, ASwitchedOffSensorHearsNothingAndHearsAnewWhenBackOn)
     m_sensor->GetGameObject()->SetActive(true);
     StepFixed();
     EXPECT_TRUE(m_sensor->InCar()) << "the car already inside enters again";
+}
+
+}  // namespace
+
+namespace {
+
+// A sensor that keeps the set of trigger boxes inside it, as the field reports them.
+class ListeningSensor : public CarSensor {
+public:
+    void OnTriggerEnter(engine::Collider* other) override { Inside.insert(other); }
+    void OnTriggerExit(engine::Collider* other) override { Inside.erase(other); }
+    std::set<engine::Collider*> Inside;
+};
+
+// Six sensors of the sizes a car carries, sharing one anchor far from the origin, turned and scaled, among
+// trigger boxes scattered around it: each sensor hears exactly the boxes the plain box test finds, from
+// the grid's candidates gathered once for the six. Placements within 0.004 of touching, where rounding
+// decides, are left out.
+TEST_F(SensorBoxTest, EverySensorOfACarHearsTheBoxesTheBoxTestFinds) {
+    engine::World& world = World();
+    auto& field = world.GetSystem<CarSensorField>();
+    engine::GameObject* anchor = world.CreateGameObject("SensorsRoot");
+    anchor->GetTransform()->SetPosition({420.0f, 0.5f, -310.0f});
+    anchor->GetTransform()->SetRotation(Math::Euler(0.0f, 37.0f, 0.0f));
+    anchor->GetTransform()->SetLocalScale(Vector3(1.3f));
+    struct Volume {
+        Vector3 Center, Size;
+    };
+    const Volume volumes[] = {
+        {{0, 1.0f, 7.95f}, {1.8f, 1.6f, 10.0f}},    {{-3.4f, 1.0f, 5.95f}, {3.0f, 1.6f, 8.0f}},
+        {{3.4f, 1.0f, 5.95f}, {3.0f, 1.6f, 8.0f}},  {{0, 1.0f, 3.5f}, {1.8f, 1.6f, 2.5f}},
+        {{-2.2f, 1.0f, 0.98f}, {2.0f, 1.6f, 3.0f}}, {{2.2f, 1.0f, 0.98f}, {2.0f, 1.6f, 3.0f}},
+    };
+    std::vector<ListeningSensor*> sensors;
+    for (const Volume& v : volumes) {
+        engine::GameObject* go = anchor->AddChild("Sensor");
+        auto* sensor = go->AddComponent<ListeningSensor>();
+        sensor->SetBox(v.Center, v.Size);
+        field.AddSensor(sensor, anchor->GetTransform());  // one run sharing the anchor, as on a car
+        sensors.push_back(sensor);
+    }
+    std::mt19937 random(23);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<engine::BoxCollider*> triggers;
+    for (int i = 0; i < 12; ++i) {
+        engine::GameObject* go = MakeBox("CarTrigger", {0, -500, 0}, {1.8f, 1.3f, 3.9f});
+        auto* box = go->GetComponent<engine::BoxCollider>();
+        box->SetIsTrigger(true);
+        field.AddCarTrigger(box);
+        triggers.push_back(box);
+    }
+    const Vector3 center = anchor->GetTransform()->GetPosition();
+    int heard = 0, checked = 0;
+    for (int round = 0; round < 60; ++round) {
+        for (engine::BoxCollider* box : triggers) {
+            box->GetTransform()->SetPosition(
+                center + Vector3(uniform(-18, 18), uniform(-0.5f, 1.5f), uniform(-18, 18)));
+            box->GetTransform()->SetRotation(Math::Euler(0.0f, uniform(-180, 180), 0.0f));
+        }
+        field.OnFixedStep(0.02f);
+        for (ListeningSensor* sensor : sensors) {
+            const engine::Transform& t = *sensor->GetTransform();
+            for (engine::BoxCollider* box : triggers) {
+                const auto boxAt = [&](float grow) {
+                    return CarSensorField::WorldBox(*box->GetTransform(), box->GetCenter(),
+                                                    box->GetSize() + Vector3(grow));
+                };
+                const auto sensorBox =
+                    CarSensorField::WorldBox(t, sensor->GetBoxCenter(), sensor->GetBoxSize());
+                const bool grown = CarSensorField::Overlap(sensorBox, boxAt(0.004f));
+                if (grown != CarSensorField::Overlap(sensorBox, boxAt(-0.004f))) continue;
+                ++checked;
+                heard += grown ? 1 : 0;
+                EXPECT_EQ(sensor->Inside.count(box) == 1, grown) << "round " << round;
+            }
+        }
+    }
+    EXPECT_GT(heard, 150);
+    EXPECT_GT(checked, 4000);
 }
 
 }  // namespace

@@ -214,3 +214,75 @@ TEST_F(ParticleSystemTest, RenderListGetsOneBillboardPerLiveParticle) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a world that draws nothing must keep of a particle system: its timeline, frame by frame.
+struct Timeline {
+    std::vector<int> Counts;
+    std::vector<bool> Alive;
+    std::vector<float> Lifetimes, Sizes, Rotations, Reds;
+    std::vector<uint32_t> Seeds;
+    int StoppedAtFrame = -1;
+    uint32_t WorldDrawAfter = 0;  // the world's own generator is not touched either way
+    bool operator==(const Timeline&) const = default;
+};
+
+Timeline RunTimeline(engine::ParticleShape shape, bool drawing) {
+    engine::WorldOptions options;
+    options.Seed = 11;
+    engine::World world(std::move(options));
+    world.GetSystem<engine::RenderSystem>().SetDrawing(drawing);
+    auto* go = world.CreateGameObject("Fx");
+    go->GetTransform()->SetPosition({3.0f, 1.0f, -2.0f});
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->Shape = shape;
+    ps->Space = engine::SimulationSpace::World;
+    ps->Looping = false;
+    ps->Duration = 0.6f;
+    ps->RateOverTime = 40.0f;
+    ps->Bursts = {{0.0f, 6}, {0.3f, 4}};
+    ps->StartLifetime = {0.1f, 0.7f};
+    ps->StartSpeed = {1.0f, 6.0f};
+    ps->StartSize = {0.2f, 0.9f};
+    ps->StartRotation = {0.0f, 90.0f};
+    ps->StartColorMin = engine::Color(0.1f, 0.2f, 0.3f, 1.0f);
+    ps->StartColorMax = engine::Color(0.9f, 0.8f, 0.7f, 1.0f);
+    ps->GravityModifier = 1.0f;
+    ps->StopAction = engine::ParticleStopAction::Callback;
+    Timeline t;
+    int frame = 0;
+    ps->OnStopped.Add([&](ParticleSystem*) { t.StoppedAtFrame = frame; });
+    ps->Play();
+    for (frame = 0; frame < 90; ++frame) {
+        if (frame == 20) ps->Emit(5);  // as a contact's sparks are emitted by game code
+        world.Step(1.0f / 60.0f);
+        t.Counts.push_back(ps->ParticleCount());
+        t.Alive.push_back(ps->IsAlive());
+        for (const auto& p : ps->Particles()) {
+            t.Lifetimes.push_back(p.RemainingLifetime);
+            t.Sizes.push_back(p.StartSize);
+            t.Rotations.push_back(p.Rotation);
+            t.Reds.push_back(p.StartColor.r);
+            t.Seeds.push_back(p.RandomSeed);
+        }
+    }
+    t.WorldDrawAfter = world.GetRandom().NextU32();
+    return t;
+}
+
+TEST(ParticleSystemUnseenTest, AWorldThatDrawsNothingKeepsTheSameTimelineForEveryShape) {
+    for (const auto shape : {engine::ParticleShape::Point, engine::ParticleShape::Sphere,
+                             engine::ParticleShape::Hemisphere, engine::ParticleShape::Cone}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        const Timeline drawn = RunTimeline(shape, true);
+        const Timeline unseen = RunTimeline(shape, false);
+        EXPECT_GT(drawn.Lifetimes.size(), 100u);
+        EXPECT_GE(drawn.StoppedAtFrame, 0) << "the system stops within the run";
+        EXPECT_TRUE(drawn == unseen);
+        EXPECT_EQ(drawn.Counts, unseen.Counts);
+        EXPECT_EQ(drawn.StoppedAtFrame, unseen.StoppedAtFrame);
+    }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "replay/replay.h"
+#include "replay/float_bits.h"
 
 #include <sys/stat.h>
 
@@ -13,28 +14,6 @@
 namespace derby::replay {
 
 namespace {
-
-// The bits of a float or double and back (memcpy: the web build's library has no std::bit_cast).
-[[maybe_unused]] uint32_t FloatBits(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-[[maybe_unused]] uint64_t DoubleBits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-[[maybe_unused]] float BitsFloat(uint32_t b) {
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-[[maybe_unused]] double BitsDouble(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 constexpr char c_magic[8] = {'D', 'E', 'R', 'B', 'Y', 'R', 'P', 'L'};
 constexpr size_t c_keyCount = static_cast<size_t>(engine::Key::Count);

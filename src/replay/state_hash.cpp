@@ -10,6 +10,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
+#include "replay/float_bits.h"
 #include "vehicles/car.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
@@ -18,28 +19,6 @@
 namespace derby::replay {
 
 namespace {
-
-// The bits of a float or double and back (memcpy: the web build's library has no std::bit_cast).
-[[maybe_unused]] uint32_t FloatBits(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-[[maybe_unused]] uint64_t DoubleBits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-[[maybe_unused]] float BitsFloat(uint32_t b) {
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-[[maybe_unused]] double BitsDouble(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 // FNV-1a, 64 bits: small, fast enough for once a second, and well mixed for this use (telling two
 // states apart, not resisting an adversary).

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/option_values.h"
+
 namespace derby::app {
 
 const char* const c_usage =
@@ -69,18 +71,6 @@ const char* const c_versionLine = "derby " DERBY_VERSION "\n";
 
 namespace {
 
-// Whole-string decimal in [0, max]; no sign, no blanks, no trailing characters.
-std::optional<long long> ParseCount(std::string_view text, long long max) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > max) return std::nullopt;
-    }
-    return value;
-}
-
 bool Fail(const std::string& message) {
     std::cerr << "derby: " << message << "\nTry 'derby --help'.\n";
     return false;
@@ -101,10 +91,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
             auto text = value();
             if (!text) return Fail(std::string(arg) + " needs a value");
             auto number = ParseCount(*text, max);
-            if (!number || *number < min) {
-                return Fail(std::string(arg) + " expects " + what + " from " + std::to_string(min) + " to " +
-                            std::to_string(max) + ", got '" + std::string(*text) + "'");
-            }
+            if (!number || *number < min) return Fail(CountError(arg, what, min, max, *text));
             out = *number;
             return true;
         };

@@ -10,12 +10,13 @@
 
 #include "app/command_line.h"
 #include "app/content_setup.h"
+#include "app/option_values.h"
 #include "app/simulate_output.h"
 #include "app/simulate_report.h"
 #include "app/simulate_run.h"
 #include "app/startup_checks.h"
-#include "engine/render/render_system.h"
 #include "engine/base/log.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "prefabs/game_scene.h"
 
@@ -66,17 +67,6 @@ bool Fail(const std::string& message) {
     return false;
 }
 
-std::optional<long long> ParseWhole(std::string_view text, long long max) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > max) return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace
 
 bool IsSimulateCommand(int argc, char** argv) {
@@ -99,11 +89,8 @@ std::optional<SimulateOptions> ParseSimulateCommandLine(int argc, char** argv) {
         auto count = [&](long long min, long long max, const char* what, long long& out) {
             auto text = value();
             if (!text) return Fail(std::string(arg) + " needs a value");
-            auto number = ParseWhole(*text, max);
-            if (!number || *number < min) {
-                return Fail(std::string(arg) + " expects " + what + " from " + std::to_string(min) + " to " +
-                            std::to_string(max) + ", got '" + std::string(*text) + "'");
-            }
+            auto number = ParseCount(*text, max);
+            if (!number || *number < min) return Fail(CountError(arg, what, min, max, *text));
             out = *number;
             return true;
         };
@@ -175,9 +162,9 @@ std::optional<SimulateOptions> ParseSimulateCommandLine(int argc, char** argv) {
             auto text = value();
             const size_t slash = text ? text->find('/') : std::string_view::npos;
             const auto index =
-                slash != std::string_view::npos ? ParseWhole(text->substr(0, slash), 100000) : std::nullopt;
+                slash != std::string_view::npos ? ParseCount(text->substr(0, slash), 100000) : std::nullopt;
             const auto of =
-                slash != std::string_view::npos ? ParseWhole(text->substr(slash + 1), 100000) : std::nullopt;
+                slash != std::string_view::npos ? ParseCount(text->substr(slash + 1), 100000) : std::nullopt;
             if (!index || !of || *of < 1 || *index < 1 || *index > *of) {
                 ok = Fail("--shard expects I/N with 1 <= I <= N, got '" + std::string(text.value_or("")) +
                           "'");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Determinism on real rounds: 20 autopilot rounds (seeds 1..20, each the first round of its run) are
-# recorded by the release build, then every recording is played back headless by the release build and
-# by the dev (debug) build: every per-second hash must agree and each playback's result line must be
+# Determinism on real rounds: 20 autopilot rounds (seeds 1..20, each the first round of its run) and the
+# 6 rounds of one longer run are recorded by the release build, then every recording is played back
+# headless by the release build and by the dev (debug) build: every per-second hash must agree and each playback's result line must be
 # the recorded run's own line plus "replay_ok": true. The round played in the window by the real mouse
 # (tests/e2e/play_round_under_xvfb.sh, run by CTest) checks its own recording with the release build;
 # with REPLAY_KEEP_DIR it leaves that recording here, and this script checks it with the dev build too.
@@ -54,6 +54,28 @@ for seed in $(seq 1 "$rounds"); do
 done
 echo "replays: $rounds autopilot rounds recorded, each verified by the release and the dev build"
 
+# Rounds late in a long run: every round of one run of several is a round of its own.
+data="$work/long-run"
+"$release" --headless --matches 6 --seed 21 --data-dir "$data" >"$work/long-lines" 2>"$work/long-err" ||
+  { echo "FAIL: the long run failed"; tail -5 "$work/long-err"; status=1; }
+round=0
+for file in "$data"/replays/round-*.replay; do
+  round=$((round + 1))
+  sed -n "${round}p" "$work/long-lines" >"$work/long-line-$round"
+  for build in release dev; do
+    binary=$release
+    [ "$build" = dev ] && binary=$dev
+    if ! "$binary" --headless --replay "$file" >"$work/long-played" 2>"$work/long-perr"; then
+      echo "FAIL: round $round of a long run, $build build: $(grep '^derby:' "$work/long-perr" | head -2)"
+      status=1
+    elif ! same_line "$work/long-line-$round" "$work/long-played"; then
+      echo "FAIL: round $round of a long run, $build build: the played result is not the recorded one"
+      status=1
+    fi
+  done
+done
+[ "$round" -eq 6 ] || { echo "FAIL: the long run left $round recordings, not 6"; status=1; }
+echo "replays: the 6 rounds of one run verified by the release and the dev build"
 
 if [ -n "${REPLAY_KEEP_DIR:-}" ] && compgen -G "$REPLAY_KEEP_DIR/*.replay" >/dev/null; then
   for file in "$REPLAY_KEEP_DIR"/*.replay; do

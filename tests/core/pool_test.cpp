@@ -111,6 +111,31 @@ TEST_F(PoolTest, ReturningTwiceKeepsOneEntryAndParksTheObject) {
     EXPECT_EQ(pool->GetObject("bullet", true), nullptr);
 }
 
+TEST_F(PoolTest, ACopyComesBackOutWhereAFreshCopyWouldNotWhereItWasLastUsed) {
+    Poolable* bullet = MakeTemplate("Bullet", "bullet");
+    bullet->GetTransform()->SetLocalPosition(engine::Vector3(1.0f, 2.0f, 3.0f));
+    bullet->GetTransform()->SetLocalScale(engine::Vector3(0.5f));
+    Pool* pool = MakePool({{bullet, 2}});
+    pool->GetTransform()->SetPosition(engine::Vector3(0.0f, -50.0f, 0.0f));
+    Poolable* used = pool->GetObject("bullet");
+    Poolable* fresh = pool->GetObject("bullet");
+    ASSERT_NE(used, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    used->GetTransform()->SetPosition(engine::Vector3(40.0f, 7.0f, -9.0f));
+    used->GetTransform()->SetRotation(engine::Math::Euler(engine::Vector3(0.0f, 90.0f, 0.0f)));
+    used->GetTransform()->SetLocalScale(engine::Vector3(3.0f));
+    pool->PoolObject(used);
+    pool->PoolObject(fresh);  // never moved: parked as it was made
+    Poolable* again = pool->GetObject("bullet");
+    Poolable* second = pool->GetObject("bullet");
+    ASSERT_EQ(again, used);
+    ASSERT_EQ(second, fresh);
+    EXPECT_EQ(again->GetTransform()->GetPosition(), second->GetTransform()->GetPosition());
+    EXPECT_EQ(again->GetTransform()->GetRotation(), second->GetTransform()->GetRotation());
+    EXPECT_EQ(again->GetTransform()->GetLossyScale(), second->GetTransform()->GetLossyScale());
+    EXPECT_EQ(again->GetTransform()->GetLossyScale(), engine::Vector3(0.5f));
+}
+
 TEST_F(PoolTest, ReturningAnUnregisteredObjectDestroysIt) {
     Pool* pool = MakePool();
     engine::GameObject* stray = World().CreateGameObject("Stray");

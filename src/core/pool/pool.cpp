@@ -126,6 +126,15 @@ void Pool::PoolObject(Poolable* obj) {
     obj->PoolRelease();
     obj->GetGameObject()->SetActive(false);
     obj->GetTransform()->SetParent(GetTransform(), false);
+    // Parked as a fresh copy is: at the template's pose, so that where a copy is handed out from (and the
+    // path it takes to where its user puts it) never depends on where it was used last.
+    if (const Poolable* objectTemplate = list.front().Get(); objectTemplate && objectTemplate != obj) {
+        const engine::Transform* pose = objectTemplate->GetTransform();
+        engine::Transform* parked = obj->GetTransform();
+        parked->SetLocalPosition(pose->GetLocalPosition());
+        parked->SetLocalRotation(pose->GetLocalRotation());
+        parked->SetLocalScale(pose->GetLocalScale());
+    }
 }
 
 void Pool::DestroyPool(const std::string& poolId) {

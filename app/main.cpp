@@ -10,9 +10,9 @@
 #include "app/command_line.h"
 #include "app/content_setup.h"
 #include "app/icon_art.h"
-#include "app/simulate_command.h"
 #include "app/replay_mode.h"
 #include "app/replay_window.h"
+#include "app/simulate_command.h"
 #include "app/startup_checks.h"
 #include "core/save_manager.h"
 #include "core/state_manager.h"
@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
         std::cerr << "derby: " << content.Error << "\n";
         return 1;
     }
-    if (options.Replay && options.Headless) return derby::app::RunHeadlessReplay(*options.Replay, content.ContentDir);
+    if (options.Replay && options.Headless)
+        return derby::app::RunHeadlessReplay(*options.Replay, content.ContentDir);
 
     bool saveOk = true;
     std::filesystem::path dataDirectory;

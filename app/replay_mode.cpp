@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup_checks.h"
-#include "engine/render/render_system.h"
 #include "engine/base/log.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "engine/storage/prefs.h"
 #include "game/level_manager.h"

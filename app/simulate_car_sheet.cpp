@@ -11,7 +11,6 @@
 #include "fx/haptic_manager.h"
 #include "fx/particle_manager.h"
 #include "game/cars_manager.h"
-#include "vehicles/pilot.h"
 #include "prefabs/cars/car_templates.h"
 #include "prefabs/cars/car_tuning.h"
 #include "prefabs/particles/combat_pool_items.h"
@@ -21,6 +20,7 @@
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
 #include "vehicles/car_damages_setup.h"
+#include "vehicles/pilot.h"
 
 namespace derby::app {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/scene/game_object.h"
 #include "engine/base/log.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "game/car_stats.h"
 #include "game/inventory_manager.h"

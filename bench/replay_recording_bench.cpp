@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/save_manager.h"
-#include "engine/render/render_system.h"
 #include "engine/base/log.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "game/match_runner.h"
 #include "prefabs/game_scene.h"

@@ -25,8 +25,7 @@ void Transform::MarkSubtreeDirty() {
         child->GetTransform()->MarkSubtreeDirty();
 }
 
-void Transform::UpdateCache() const {
-    if (!m_dirty) return;
+void Transform::RefreshCache() const {
     const Matrix4 local = Math::TRS(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         m_parent->UpdateCache();
@@ -41,19 +40,9 @@ void Transform::UpdateCache() const {
     m_dirty = false;
 }
 
-Vector3 Transform::GetPosition() const {
-    UpdateCache();
-    return Vector3(m_localToWorld[3]);
-}
-
 void Transform::SetPosition(const Vector3& p) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
     MarkDirty();
-}
-
-Quaternion Transform::GetRotation() const {
-    UpdateCache();
-    return m_worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -64,11 +53,6 @@ void Transform::SetRotation(const Quaternion& q) {
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
     SetRotation(q);
-}
-
-Vector3 Transform::GetLossyScale() const {
-    UpdateCache();
-    return m_lossyScale;
 }
 
 Matrix4 Transform::LocalToWorldMatrix() const {

@@ -44,14 +44,25 @@ public:
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Math::Euler(e)); }
 
     // World placement.
-    Vector3 GetPosition() const;
+    // The world pose getters are inline: read every frame for every car, sensor and collider, they cost
+    // a flag test and a copy while the cached pose is still valid.
+    Vector3 GetPosition() const {
+        UpdateCache();
+        return Vector3(m_localToWorld[3]);
+    }
     void SetPosition(const Vector3& p);
-    Quaternion GetRotation() const;
+    Quaternion GetRotation() const {
+        UpdateCache();
+        return m_worldRotation;
+    }
     void SetRotation(const Quaternion& q);
     Vector3 GetEulerAngles() const { return Math::ToEuler(GetRotation()); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Math::Euler(e)); }
     // World scale, ignoring shear.
-    Vector3 GetLossyScale() const;
+    Vector3 GetLossyScale() const {
+        UpdateCache();
+        return m_lossyScale;
+    }
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
     Vector3 Forward() const { return GetRotation() * Math::Forward; }
@@ -110,7 +121,10 @@ private:
     // `world` is the scene this node is in or is entering (null for a detached tree).
     void MarkDirty(World* world);
     void MarkSubtreeDirty();
-    void UpdateCache() const;
+    void UpdateCache() const {
+        if (m_dirty) RefreshCache();
+    }
+    void RefreshCache() const;  // recomputes the world pose from the local one and the parent's
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;

@@ -198,27 +198,39 @@ void World::StepSeconds(float seconds, float frameTime) {
 
 template <typename Fn>
 void World::ForEachRunning(uint8_t hook, Fn&& fn) {
-    // Each hook keeps the registry slots of the components that may have it, in registry order, so a
-    // pass costs the components with real work, not the thousands without. The list may grow while it
-    // runs; newcomers have not started and are skipped.
-    std::vector<int>& slots = m_hookSlots[HookIndex(hook)];
+    // Each hook keeps the registry slots of the enabled components that may have it, in registry order,
+    // so a pass costs the components with real work, not the thousands without. The list may grow while
+    // it runs: newcomers have not started and are skipped; a component enabled during the pass is put in
+    // its place, and is called in this pass if its slot is still ahead (as when it had stayed listed).
+    const int h = HookIndex(hook);
+    std::vector<int>& slots = m_hookSlots[h];
     const auto gone = [&](int slot) {
         const Component* c = m_components[slot];
-        return !c || (c->m_defaultHooks & hook);
+        return !c || (c->m_defaultHooks & hook) || !c->m_enabledCalled;
     };
     bool stale = false;
-    for (size_t i = 0; i < slots.size(); ++i) {
+    size_t& i = m_hookPass[h];
+    m_hookPassRunning[h] = true;
+    for (i = 0; i < slots.size(); ++i) {
         Component* c = m_components[slots[i]];
         if (gone(slots[i])) {
             stale = true;
             continue;
         }
-        if (!c->m_started || !c->m_enabledCalled || c->m_destroyRequested) continue;
+        if (!c->m_started || c->m_destroyRequested) continue;
         fn(c);
-        // The hook may have destroyed this component (its slot emptied) or found itself empty.
+        // The hook may have destroyed or disabled this component (its slot emptied) or found itself empty.
         stale = stale || gone(slots[i]);
     }
-    if (stale) std::erase_if(slots, gone);
+    m_hookPassRunning[h] = false;
+    if (stale) {
+        const uint8_t bit = static_cast<uint8_t>(1u << h);
+        std::erase_if(slots, [&](int slot) {
+            if (!gone(slot)) return false;
+            m_hookListed[slot] &= static_cast<uint8_t>(~bit);
+            return true;
+        });
+    }
 }
 
 int World::HookIndex(uint8_t hook) {
@@ -226,9 +238,31 @@ int World::HookIndex(uint8_t hook) {
 }
 
 void World::AddHookSlots(int slot) {
+    if (m_hookListed.size() <= static_cast<size_t>(slot)) m_hookListed.resize(slot + 1, 0);
     for (const uint8_t hook : {Component::c_defaultFixedUpdate, Component::c_defaultUpdate,
                                Component::c_defaultLateUpdate, Component::c_defaultOnGUI}) {
-        if (!(m_components[slot]->m_defaultHooks & hook)) m_hookSlots[HookIndex(hook)].push_back(slot);
+        if (!(m_components[slot]->m_defaultHooks & hook)) {
+            m_hookSlots[HookIndex(hook)].push_back(slot);
+            m_hookListed[slot] |= hook;  // the hook bits are 1 << HookIndex(hook)
+        }
+    }
+}
+
+void World::RelistHooks(Component* component) {
+    const int slot = component->m_registryIndex;
+    if (slot < 0 || static_cast<size_t>(slot) >= m_components.size() || m_components[slot] != component)
+        return;
+    for (const uint8_t hook : {Component::c_defaultFixedUpdate, Component::c_defaultUpdate,
+                               Component::c_defaultLateUpdate, Component::c_defaultOnGUI}) {
+        if ((component->m_defaultHooks & hook) || (m_hookListed[slot] & hook)) continue;
+        const int h = HookIndex(hook);
+        std::vector<int>& slots = m_hookSlots[h];
+        const auto at = std::lower_bound(slots.begin(), slots.end(), slot);
+        const size_t index = static_cast<size_t>(at - slots.begin());
+        slots.insert(at, slot);
+        // A running pass keeps its place: the entry it is at moved one on.
+        if (m_hookPassRunning[h] && index <= m_hookPass[h]) ++m_hookPass[h];
+        m_hookListed[slot] |= hook;
     }
 }
 
@@ -286,11 +320,14 @@ void World::CompactRegistry() {
     m_registryHasHoles = false;
     for (std::vector<int>& slots : m_hookSlots)
         slots.clear();
+    m_hookListed.assign(out, 0);
     for (size_t i = 0; i < out; ++i)
         AddHookSlots(static_cast<int>(i));
 }
 
 void World::QueueStart(Component* component) {
+    // Called wherever a component has just been enabled.
+    RelistHooks(component);
     if (!component->m_started) m_startQueue.emplace_back(component);
 }
 

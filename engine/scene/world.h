@@ -189,6 +189,8 @@ private:
     void CompactRegistry();
     static int HookIndex(uint8_t hook);
     void AddHookSlots(int slot);
+    // Puts a component that was just enabled back into the hook lists it was dropped from while disabled.
+    void RelistHooks(Component* component);
     std::unique_ptr<GameObject> TakeOwnership(GameObject* object);
     WorldSystem* FindSystemByType(std::type_index type) const;
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
@@ -214,7 +216,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::map<std::string, std::unique_ptr<GameObject>> m_templates;
     std::vector<Component*> m_components;  // scene components in the order they entered; null = removed
-    std::array<std::vector<int>, 4> m_hookSlots;  // per per-frame hook: slots that may have it, in order
+    // Per per-frame hook: the slots of enabled components that may have it, ascending. A component found
+    // disabled in a pass leaves the list; enabling puts it back in its place (RelistHooks). Disabled ones
+    // (pooled objects, closed screens) are most of a scene's components that have per-frame hooks.
+    std::array<std::vector<int>, 4> m_hookSlots;
+    std::vector<uint8_t> m_hookListed;   // per slot: bit HookIndex(hook) set while it is in that list
+    std::array<size_t, 4> m_hookPass{};  // per hook: the index its running pass is at
+    std::array<bool, 4> m_hookPassRunning{};
     bool m_registryHasHoles = false;
     std::vector<Ref<Component>> m_startQueue;
     std::vector<std::unique_ptr<InvokeEntry>> m_invokes;

@@ -267,10 +267,6 @@ float Car::GetDriftDot() const {
     return Math::Dot(Math::Normalized(m_rollingSphere->GetVelocity()), forward);
 }
 
-Vector3 Car::GetPosition() const {
-    return m_carModel ? m_carModel->GetPosition() : GetTransform()->GetPosition();
-}
-
 Vector3 Car::GetDirection() const {
     return m_carModel ? m_carModel->Forward() : GetTransform()->Forward();
 }

@@ -12,6 +12,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
 #include "engine/scene/ref.h"
+#include "engine/scene/transform.h"
 #include "engine/scene/world_event.h"
 
 namespace engine {
@@ -85,7 +86,10 @@ public:
     // Dot of the sphere's heading of travel with the car's heading (reversed when reversing): 1 when
     // sliding straight, lower while drifting, 0 at rest.
     float GetDriftDot() const;
-    engine::Vector3 GetPosition() const;
+    // Inline: the computer pilots' search for the closest car reads every car's position, every frame.
+    engine::Vector3 GetPosition() const {
+        return m_carModel ? m_carModel->GetPosition() : GetTransform()->GetPosition();
+    }
     engine::Vector3 GetDirection() const;
     engine::Vector3 GetGroundUp() const;
     engine::Vector3 GetVelocity() const;

@@ -158,6 +158,47 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdatesAndStartsWhenEnabled) {
     EXPECT_THAT(Take(), ElementsAre("a.OnDisable"));
 }
 
+// Writes its Update to the journal and runs a callback from the first one.
+class Switcher : public engine::ComponentOf<Switcher> {
+public:
+    std::shared_ptr<Journal> Out;
+    std::function<void()> Once;
+    void Update() override {
+        Out->push_back("switch.Update");
+        if (auto fn = std::exchange(Once, nullptr)) fn();
+    }
+};
+
+// Components disabled for a while leave the per-frame passes; enabled again from inside a pass, the one
+// registered before the running component waits for the next frame, the one after it is called in this
+// pass, the running one is not called twice, and a disable and enable within the pass changes nothing.
+TEST_F(LifecycleTest, ComponentsEnabledDuringAPassKeepTheRegistryOrder) {
+    HookRecorder* before = Recorder(World().CreateGameObject("before"), "before");
+    auto* switcher = World().CreateGameObject("switch")->AddComponent<Switcher>();
+    switcher->Out = m_journal;
+    HookRecorder* after = Recorder(World().CreateGameObject("after"), "after");
+    HookRecorder* flicker = Recorder(World().CreateGameObject("flicker"), "flicker");
+    StepFrame();
+    before->SetEnabled(false);
+    after->SetEnabled(false);
+    StepFrame();
+    StepFrame();
+    Take();
+    switcher->Once = [&] {
+        before->SetEnabled(true);
+        after->SetEnabled(true);
+        flicker->SetEnabled(false);
+        flicker->SetEnabled(true);
+    };
+    StepFrame();
+    EXPECT_THAT(Take(), ElementsAre("switch.Update", "before.OnEnable", "after.OnEnable", "flicker.OnDisable",
+                                    "flicker.OnEnable", "after.Update", "flicker.Update", "before.LateUpdate",
+                                    "after.LateUpdate", "flicker.LateUpdate"));
+    StepFrame();
+    EXPECT_THAT(Take(), ElementsAre("before.Update", "switch.Update", "after.Update", "flicker.Update",
+                                    "before.LateUpdate", "after.LateUpdate", "flicker.LateUpdate"));
+}
+
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdateNextFrame) {
     auto* spawner = World().CreateGameObject("spawner")->AddComponent<Hooked>();
     StepFrame();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/audio/audio_system.h"
+#include "engine/base/log.h"
 #include "engine/haptics/haptics.h"
 #include "engine/platform/gl_backend.h"
 #include "engine/platform/openal_backend.h"
@@ -17,7 +18,6 @@
 #include "engine/platform/web/browser_haptics.h"
 #include "engine/platform/web/browser_input.h"
 #include "engine/render/render_system.h"
-#include "engine/base/log.h"
 #include "engine/storage/prefs.h"
 
 // noopener: the new tab gets no handle on the game's page.

@@ -8,24 +8,8 @@
 # it turned (degrees, + clockwise seen from above).
 set -euo pipefail
 derby=${1:?usage: drive_keys_under_xvfb.sh path/to/derby}
-work=$(mktemp -d)
-display_number=$(( (RANDOM % 400) + 100 ))
-while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$(( (RANDOM % 400) + 100 )); done
-display=":$display_number"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  xdotool keyup Up Down Left Right >/dev/null 2>&1 || true
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+release_input() { xdotool keyup Up Down Left Right; }
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb_session.sh"
 
 # Plays one quick match with the given key steps on data folder $2; prints the game's summary line.
 play() {

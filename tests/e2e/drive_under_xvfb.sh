@@ -4,21 +4,7 @@
 # the player's car (the game prints the distance its car covered when it quits).
 set -euo pipefail
 derby=${1:?usage: drive_under_xvfb.sh path/to/derby}
-work=$(mktemp -d)
-display=":$(( (RANDOM % 400) + 100 ))"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb_session.sh"
 
 # Plays one quick match with the given input steps; prints the distance the player's car covered.
 play() {

@@ -11,20 +11,8 @@
 set -euo pipefail
 derby=${1:?usage: play_round_under_xvfb.sh path/to/derby}
 points="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/click_points_540x960.txt"
-work=$(mktemp -d)
-display_number=$(( (RANDOM % 400) + 100 ))
-# Another server's display (a lock file) would put this game's window among someone else's.
-while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$(( (RANDOM % 400) + 100 )); done
-display=":$display_number"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  xdotool mouseup 1 >/dev/null 2>&1 || true
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+release_input() { xdotool mouseup 1; }
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb_session.sh"
 SECONDS=0
 
 fail() {
@@ -84,12 +72,6 @@ click() {
 saved_int() {
   tr -d ' \n' <"$work/data/prefs.json" | sed -n "s/.*\"$1\":{\"int\":\(-\{0,1\}[0-9]*\)}.*/\1/p"
 }
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start on $display: $(cat "$work/xvfb.log")"
 
 "$derby" --data-dir "$work/data" >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!

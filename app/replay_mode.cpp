@@ -12,6 +12,7 @@
 #include "engine/scene/world.h"
 #include "engine/storage/prefs.h"
 #include "game/level_manager.h"
+#include "replay/recorded_save.h"
 #include "replay/replay_store.h"
 #include "replay/replay_verifier.h"
 #include "replay/round_recorder.h"
@@ -108,16 +109,10 @@ int RunReplayInfo(const std::filesystem::path& file) {
 
 std::unique_ptr<PlaybackWorld> BuildPlaybackWorld(const std::filesystem::path& contentDir,
                                                   const replay::Replay& replay) {
-    auto save = std::make_unique<engine::Prefs>();
-    for (const auto& [key, value] : replay.Head.Save) {
-        if (const int* i = std::get_if<int>(&value)) save->SetInt(key, *i);
-        if (const float* f = std::get_if<float>(&value)) save->SetFloat(key, *f);
-        if (const std::string* s = std::get_if<std::string>(&value)) save->SetString(key, *s);
-    }
     engine::WorldOptions options;
     options.Seed = replay.Head.Seed;
     options.ContentDir = contentDir;
-    options.Preferences = std::move(save);
+    options.Preferences = replay::RecordedSave(replay.Head);
     auto playback = std::make_unique<PlaybackWorld>();
     playback->World = std::make_unique<engine::World>(std::move(options));
     playback->Scene = BuildGameScene(*playback->World);

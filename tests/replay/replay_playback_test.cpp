@@ -15,6 +15,7 @@
 #include "game/level_manager.h"
 #include "game/match_runner.h"
 #include "prefabs/game_scene.h"
+#include "replay/recorded_save.h"
 #include "replay/replay_verifier.h"
 #include "replay/round_recorder.h"
 
@@ -23,15 +24,9 @@ namespace {
 using derby::replay::Replay;
 
 std::unique_ptr<engine::World> PlaybackWorld(const Replay& replay) {
-    auto save = std::make_unique<engine::Prefs>();
-    for (const auto& [key, value] : replay.Head.Save) {
-        if (const int* i = std::get_if<int>(&value)) save->SetInt(key, *i);
-        if (const float* f = std::get_if<float>(&value)) save->SetFloat(key, *f);
-        if (const std::string* s = std::get_if<std::string>(&value)) save->SetString(key, *s);
-    }
     engine::WorldOptions options;
     options.Seed = replay.Head.Seed;
-    options.Preferences = std::move(save);
+    options.Preferences = derby::replay::RecordedSave(replay.Head);
     auto world = std::make_unique<engine::World>(std::move(options));
     GameScene scene = BuildGameScene(*world);
     if (scene.Levels) scene.Levels->SetFieldSize(replay.Head.FieldSize);

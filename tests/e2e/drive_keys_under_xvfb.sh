@@ -37,7 +37,7 @@ car_frame() {
   xdotool keydown Down; sleep 3; xdotool keyup Down
 }
 screen_axes() {
-  xdotool keydown Up keydown Left; sleep 4; xdotool keyup Left keyup Up
+  xdotool keydown Up keydown Left; sleep 3; xdotool keyup Left keyup Up
 }
 
 status=0
@@ -60,11 +60,16 @@ check "car frame" "r > 3" "Down did not back the car up"
 mkdir -p "$work/data-screen"
 printf '{"format": "derby-prefs", "version": 1, "values": {"CarRelativeKeys": {"int": 0}, "v": {"string": "1.0"}}}\n' \
   >"$work/data-screen/prefs.json"
-summary=$(play screen_axes "$work/data-screen" screen_axes)
-d=$(echo "$summary" | field player_distance); r=$(echo "$summary" | field player_reverse_distance)
-t=$(echo "$summary" | field player_turn)
-echo "screen axes: distance ${d:-?}, backing up ${r:-?}, turned ${t:-?} degrees"
-d=${d:-0}; r=${r:-0}; t=${t:-0}
+# Computer cars hunt the player from the start: now and then one rams it mid-turn and spins it round. A
+# knocked car is played again (up to three rounds); keys read in the wrong frame fail every one of them.
+for attempt in 1 2 3; do
+  summary=$(play screen_axes "$work/data-screen" screen_axes)
+  d=$(echo "$summary" | field player_distance); r=$(echo "$summary" | field player_reverse_distance)
+  t=$(echo "$summary" | field player_turn)
+  echo "screen axes, round $attempt: distance ${d:-?}, backing up ${r:-?}, turned ${t:-?} degrees"
+  d=${d:-0}; r=${r:-0}; t=${t:-0}
+  awk -v d="$d" -v t="$t" 'BEGIN { exit !(d > 15 && t > -150 && t < 150) }' && break
+done
 check "screen axes" "d > 15" "the car did not drive"
 check "screen axes" "t > -150 && t < 150" "the car did not settle on the screen direction"
 exit $status

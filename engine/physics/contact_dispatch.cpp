@@ -163,10 +163,15 @@ void ContactTracker::Raise(const Event& event) {
     const Vector3 impulseOnA = event.Touch ? event.Touch->ImpulseOnA : Vector3(0.0f);
 
     // The receivers of A are told first; then the same contact seen from B: points on A's surface,
-    // normals reversed. A callback may destroy either side, so each is looked up again.
+    // normals reversed. A callback may destroy either side, so each is looked up again. The collision is
+    // only built for a side with a component that may read it: most contacts (a car's sphere rolling on
+    // the floor) have none.
+    const uint8_t hook = HookOf(event.Type);
     for (int side = 0; side < 2; ++side) {
         const Side& self = side == 0 ? r.A : r.B;
         const Side& other = side == 0 ? r.B : r.A;
+        if (event.Type != Kind::Exit && (!self.Self || !other.Self)) return;
+        if (!HasReceiver(self.Target.Get(), hook)) continue;
         Collision& c = m_collision;
         c.Collider = other.Self.Get();
         c.Rigidbody = other.Body.Get();
@@ -185,19 +190,40 @@ void ContactTracker::Raise(const Event& event) {
                 c.Contacts.push_back(cp);
             }
         }
-        if (event.Type != Kind::Exit && (!self.Self || !other.Self)) return;
         RaiseCollision(event.Type, self, c);
     }
 }
 
+uint8_t ContactTracker::HookOf(Kind type) {
+    switch (type) {
+        case Kind::Enter:
+            return Component::c_defaultCollisionEnter;
+        case Kind::Stay:
+            return Component::c_defaultCollisionStay;
+        case Kind::Exit:
+            break;
+    }
+    return Component::c_defaultCollisionExit;
+}
+
+bool ContactTracker::HasReceiver(const GameObject* target, uint8_t hook) {
+    if (!target || !target->ActiveInHierarchy()) return false;
+    for (const auto& c : target->Components()) {
+        if (!(c->m_defaultHooks & hook)) return true;
+    }
+    return false;
+}
+
 template <typename Fn>
-void ContactTracker::ForEachReceiver(GameObject* target, Fn&& fn) {
+void ContactTracker::ForEachReceiver(GameObject* target, uint8_t hook, Fn&& fn) {
     if (!target || !target->ActiveInHierarchy()) return;
     // Snapshot: a callback may add or destroy components. Raising is not re-entrant, so one scratch
-    // list serves every call.
+    // list serves every call. A component whose class left this hook to the empty default (which has
+    // marked itself) would do nothing: it is passed by.
     m_receivers.clear();
-    for (const auto& c : target->Components())
-        m_receivers.emplace_back(c.get());
+    for (const auto& c : target->Components()) {
+        if (!(c->m_defaultHooks & hook)) m_receivers.emplace_back(c.get());
+    }
     for (size_t i = 0; i < m_receivers.size(); ++i) {
         if (Component* live = m_receivers[i].Get()) fn(live);
     }
@@ -205,7 +231,7 @@ void ContactTracker::ForEachReceiver(GameObject* target, Fn&& fn) {
 }
 
 void ContactTracker::RaiseCollision(Kind type, const Side& self, const Collision& collision) {
-    ForEachReceiver(self.Target.Get(), [&](Component* c) {
+    ForEachReceiver(self.Target.Get(), HookOf(type), [&](Component* c) {
         switch (type) {
             case Kind::Enter:
                 c->OnCollisionEnter(collision);
@@ -224,7 +250,7 @@ void ContactTracker::RaiseTrigger(Kind type, const Side& self, const Side& other
     GameObject* own = self.Own.Get();
     GameObject* target = self.Target.Get();
     for (GameObject* receiver : {own, target != own ? target : nullptr}) {
-        ForEachReceiver(receiver, [&](Component* c) {
+        ForEachReceiver(receiver, 0, [&](Component* c) {
             if (type == Kind::Enter)
                 c->OnTriggerEnter(other.Self.Get());
             else

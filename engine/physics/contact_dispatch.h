@@ -64,8 +64,13 @@ private:
     void Raise(const Event& event);
     void RaiseCollision(Kind type, const Side& self, const Collision& collision);
     void RaiseTrigger(Kind type, const Side& self, const Side& other);
+    // The Component::m_defaultHooks bit of the collision callback for `type`.
+    static uint8_t HookOf(Kind type);
+    // Whether some component of `target` may act on that callback (an active object is needed).
+    static bool HasReceiver(const GameObject* target, uint8_t hook);
+    // Calls fn on each component of an active `target` whose class may act on the hook (0: every one).
     template <typename Fn>
-    void ForEachReceiver(GameObject* target, Fn&& fn);
+    void ForEachReceiver(GameObject* target, uint8_t hook, Fn&& fn);
 
     std::vector<Record> m_previous;  // sorted by (IdA, IdB)
     // Scratch reused from step to step.

@@ -88,6 +88,26 @@ struct PhysicsObject {
     btDbvtNode* StaticLeaf = nullptr;  // Static kind in the world: its leaf in the static query tree
 };
 
+// One closest-hit ray answered by the static query tree, and the static world it was answered against
+// (PhysicsWorldState::StaticEdits and World::LayerChanges then). Inputs are compared bit for bit.
+struct StaticRayMemo {
+    uint32_t Key[9] = {};  // origin, direction, maxDistance, layer mask, hitTriggers
+    uint64_t StaticEdits = ~uint64_t{0};
+    uint64_t LayerChanges = 0;
+    bool Found = false;
+    RaycastHit Hit;
+};
+
+// The static leaves that a ray filter (layer mask, triggers or not) can accept, in the order in which
+// the static tree's ray walk meets them; kept while the static world and the layers stay as they were.
+struct StaticLeafList {
+    unsigned LayerMask = 0;
+    bool HitTriggers = false;
+    uint64_t StaticEdits = ~uint64_t{0};
+    uint64_t LayerChanges = 0;
+    std::vector<const btDbvtNode*> Leaves;
+};
+
 struct PhysicsWorldState {
     PhysicsWorldState();
     ~PhysicsWorldState();
@@ -122,6 +142,14 @@ struct PhysicsWorldState {
     std::unique_ptr<btDbvt> StaticTree;
     std::unique_ptr<btAlignedObjectArray<const btDbvtNode*>> StaticRayStack;  // kept between rays
     bool StaticTreeChanged = false;  // rebalanced before the next ray
+    // Counts every change to the static tree's leaves (added, removed, moved): a ray answered at one count
+    // is answered the same while it holds (and no layer changes).
+    uint64_t StaticEdits = 0;
+    // The last static rays, by a hash of their inputs: a car standing still casts the same ground probe
+    // every frame (before the start, as a wreck).
+    std::vector<StaticRayMemo> StaticRays;
+    // The accepted leaves of the few ray filters in use (the cars' ground probes ask for one layer).
+    std::vector<StaticLeafList> StaticLeafLists;
     unsigned DynamicLayers = 0;
     bool DynamicLayersStale = true;
     uint64_t LayerChangesSeen = 0;

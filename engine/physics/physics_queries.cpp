@@ -3,8 +3,11 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
@@ -127,17 +130,63 @@ struct StaticLeafRay : btDbvt::ICollide {
     btTransform To;
 };
 
-// Bullet's own walk of a tree along a ray, with the inverse direction and signs worked out once and a
-// stack kept between rays (its plain ray walk allocates one per call).
-void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3& to,
-                    btDbvt::ICollide& policy) {
-    if (!s.StaticTree->m_root) return;
-    if (s.StaticTreeChanged) {
-        // Leaves inserted one by one make a lopsided tree. Rebuilt once after colliders came or went (an
-        // arena is filed piece by piece); a static collider moved by code is re-filed in place.
-        RebuildDbvtTopDown(*s.StaticTree);
-        s.StaticTreeChanged = false;
+// A ray filter that accepts at most this many static leaves tests them one by one instead of walking
+// the tree: the cars' ground probes accept a handful of floors among a hundred walls and skins, and the
+// walk would test a few dozen boxes on the way.
+constexpr size_t c_maxListedLeaves = 16;
+
+void RebuildStaticIfChanged(PhysicsWorldState& s) {
+    if (!s.StaticTreeChanged) return;
+    // Leaves inserted one by one make a lopsided tree. Rebuilt once after colliders came or went (an
+    // arena is filed piece by piece); a static collider moved by code is re-filed in place.
+    RebuildDbvtTopDown(*s.StaticTree);
+    s.StaticTreeChanged = false;
+}
+
+// The leaves a filter accepts, in the walk's order: it pops the last node pushed and pushes an inner
+// node's children first then second, so the second child's side comes first. The walk meets a leaf
+// exactly when the ray meets the leaf's box, since every box above it contains that box (the slab test
+// is monotonic in the bounds): testing the listed leaves alone, in this order, meets the same leaves in
+// the same order, and the others it would have met do not pass the filter.
+const StaticLeafList& AcceptedLeaves(PhysicsWorldState& s, unsigned layerMask, bool hitTriggers) {
+    const uint64_t layerChanges = s.Scene->LayerChanges();
+    StaticLeafList* list = nullptr;
+    for (StaticLeafList& l : s.StaticLeafLists) {
+        if (l.LayerMask == layerMask && l.HitTriggers == hitTriggers) list = &l;
     }
+    if (!list) {
+        // A handful of filters are in use; should many come and go, start afresh.
+        if (s.StaticLeafLists.size() >= 8) s.StaticLeafLists.clear();
+        list = &s.StaticLeafLists.emplace_back();
+        list->LayerMask = layerMask;
+        list->HitTriggers = hitTriggers;
+    }
+    if (list->StaticEdits == s.StaticEdits && list->LayerChanges == layerChanges) return *list;
+    list->StaticEdits = s.StaticEdits;
+    list->LayerChanges = layerChanges;
+    list->Leaves.clear();
+    std::vector<const btDbvtNode*> stack;
+    if (s.StaticTree->m_root) stack.push_back(s.StaticTree->m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (node->isinternal()) {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        } else if (MayAccept(static_cast<const PhysicsObject*>(node->data), layerMask, hitTriggers)) {
+            list->Leaves.push_back(node);
+        }
+    }
+    return *list;
+}
+
+// Bullet's own walk of a tree along a ray, with the inverse direction and signs worked out once and a
+// stack kept between rays (its plain ray walk allocates one per call); or, for a filter that accepts
+// few static leaves, the same slab test on each of those alone.
+void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3& to, unsigned layerMask,
+                    bool hitTriggers, btDbvt::ICollide& policy) {
+    if (!s.StaticTree->m_root) return;
+    RebuildStaticIfChanged(s);
     btVector3 direction = to - from;
     const btScalar length = direction.length();
     if (!(length > 0)) return;
@@ -149,20 +198,30 @@ void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3
         signs[i] = inverse[i] < 0;
     }
     const btVector3 noExtent(0, 0, 0);  // a ray, not a swept box
-    s.StaticTree->rayTestInternal(s.StaticTree->m_root, from, to, inverse, signs, length, noExtent, noExtent,
-                                  *s.StaticRayStack, policy);
+    const StaticLeafList& accepted = AcceptedLeaves(s, layerMask, hitTriggers);
+    if (accepted.Leaves.size() > c_maxListedLeaves) {
+        s.StaticTree->rayTestInternal(s.StaticTree->m_root, from, to, inverse, signs, length, noExtent,
+                                      noExtent, *s.StaticRayStack, policy);
+        return;
+    }
+    for (const btDbvtNode* leaf : accepted.Leaves) {
+        // As the walk tests a node.
+        btVector3 bounds[2] = {leaf->volume.Mins() - noExtent, leaf->volume.Maxs() - noExtent};
+        btScalar tmin = 1;
+        if (btRayAabb2(from, inverse, signs, bounds, tmin, 0, length)) policy.Process(leaf);
+    }
 }
 
 // A ray for layers that only colliders without a body use needs only the static tree; any other walks
 // the whole broad phase.
 void CastRay(PhysicsWorldState& s, const btVector3& from, const btVector3& to, unsigned layerMask,
-             btCollisionWorld::RayResultCallback& callback) {
+             bool hitTriggers, btCollisionWorld::RayResultCallback& callback) {
     if ((layerMask & DynamicLayerMask(s)) != 0) {
         s.World->rayTest(from, to, callback);
         return;
     }
     StaticLeafRay policy(callback, from, to);
-    TraverseStatic(s, from, to, policy);
+    TraverseStatic(s, from, to, layerMask, hitTriggers, policy);
 }
 
 // The Bullet shape of `c` at `scale`: the one already in the world when it was built at that scale
@@ -185,23 +244,71 @@ const btCollisionShape* ShapeFor(const Collider& c, const PhysicsObject* obj, co
 
 }  // namespace
 
+namespace {
+
+// Slots of the static ray memo: well above the rays a frame casts at the largest fields (a ground probe
+// and a few skid probes per car), so that probes rarely evict each other.
+constexpr size_t c_staticRayMemoSlots = 4096;
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// The memo slot of a ray, with its inputs as bits (so -0 and 0, or two NaNs, are never confused).
+StaticRayMemo& MemoSlot(PhysicsWorldState& s, const uint32_t (&key)[9]) {
+    if (s.StaticRays.empty()) s.StaticRays.resize(c_staticRayMemoSlots);
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the words
+    for (uint32_t word : key)
+        h = (h ^ word) * 0x100000001b3ull;
+    return s.StaticRays[(h ^ (h >> 32)) & (c_staticRayMemoSlots - 1)];
+}
+
+}  // namespace
+
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                             unsigned layerMask, RaycastHit& hit, bool hitTriggers) const {
     hit = RaycastHit{};
     const Vector3 dir = Math::Normalized(direction);
     if (dir == Vector3(0.0f) || !(maxDistance > 0.0f)) return false;
+    PhysicsWorldState& s = *m_state;
+    // A ray that only the static tree answers depends on nothing but its inputs, the static leaves and
+    // the layers: when none of them changed since it was last cast, its answer is the one kept.
+    StaticRayMemo* memo = nullptr;
+    if ((layerMask & DynamicLayerMask(s)) == 0) {
+        const uint32_t key[9] = {Bits(origin.x),    Bits(origin.y),    Bits(origin.z),
+                                 Bits(direction.x), Bits(direction.y), Bits(direction.z),
+                                 Bits(maxDistance), layerMask,         hitTriggers ? 1u : 0u};
+        memo = &MemoSlot(s, key);
+        const uint64_t layerChanges = s.Scene->LayerChanges();
+        if (memo->StaticEdits == s.StaticEdits && memo->LayerChanges == layerChanges &&
+            std::equal(std::begin(key), std::end(key), std::begin(memo->Key))) {
+            hit = memo->Hit;
+            return memo->Found;
+        }
+        std::copy(std::begin(key), std::end(key), std::begin(memo->Key));
+        memo->StaticEdits = s.StaticEdits;
+        memo->LayerChanges = layerChanges;
+    }
     const float length = std::min(maxDistance, c_maxRayLength);
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
     ClosestFiltered cb(from, to, layerMask, hitTriggers);
-    CastRay(*m_state, from, to, layerMask, cb);
-    if (!cb.hasHit() || !cb.Hit) return false;
-    hit.Point = FromBt(cb.m_hitPointWorld);
-    hit.Normal = Math::Normalized(FromBt(cb.m_hitNormalWorld));
-    hit.Distance = cb.m_closestHitFraction * length;
-    hit.Collider = cb.Hit;
-    hit.Rigidbody = cb.Hit->GetAttachedRigidbody();
-    return true;
+    CastRay(s, from, to, layerMask, hitTriggers, cb);
+    const bool found = cb.hasHit() && cb.Hit;
+    if (found) {
+        hit.Point = FromBt(cb.m_hitPointWorld);
+        hit.Normal = Math::Normalized(FromBt(cb.m_hitNormalWorld));
+        hit.Distance = cb.m_closestHitFraction * length;
+        hit.Collider = cb.Hit;
+        hit.Rigidbody = cb.Hit->GetAttachedRigidbody();
+    }
+    if (memo) {
+        memo->Found = found;
+        memo->Hit = hit;
+    }
+    return found;
 }
 
 std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction,
@@ -214,7 +321,7 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vector3& origin, const V
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
     AllFiltered cb(from, to, layerMask, hitTriggers);
-    CastRay(*m_state, from, to, layerMask, cb);
+    CastRay(*m_state, from, to, layerMask, hitTriggers, cb);
     for (int i = 0; i < cb.m_hitFractions.size() && i < static_cast<int>(cb.Hits.size()); ++i) {
         RaycastHit hit;
         hit.Point = FromBt(cb.m_hitPointWorld[i]);

@@ -230,6 +230,7 @@ struct PhysicsSystemOps {
         if (obj->StaticLeaf) {
             s.StaticTree->remove(obj->StaticLeaf);
             s.StaticTreeChanged = true;
+            ++s.StaticEdits;
             obj->StaticLeaf = nullptr;
         }
         if (obj->InWorld) {
@@ -269,6 +270,7 @@ struct PhysicsSystemOps {
             if (obj->Kind == PhysicsObjectKind::Static) {
                 obj->StaticLeaf = s.StaticTree->insert(ProxyBounds(obj), obj);
                 s.StaticTreeChanged = true;
+                ++s.StaticEdits;
             }
         }
         if (obj->Kind != PhysicsObjectKind::Static) s.DynamicLayersStale = true;
@@ -782,6 +784,7 @@ void PhysicsSystemOps::SyncSingle(PhysicsWorldState& s, const CollisionMatrix& m
     if (obj->StaticLeaf) {
         btDbvtVolume bounds = ProxyBounds(obj);
         s.StaticTree->update(obj->StaticLeaf, bounds);
+        ++s.StaticEdits;
     }
     obj->SyncedPosition = pos;
     obj->SyncedRotation = rot;

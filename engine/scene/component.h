@@ -68,9 +68,9 @@ public:
     virtual void LateUpdate() { m_defaultHooks |= c_defaultLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnCollisionEnter(const Collision&) { m_defaultHooks |= c_defaultCollisionEnter; }
+    virtual void OnCollisionStay(const Collision&) { m_defaultHooks |= c_defaultCollisionStay; }
+    virtual void OnCollisionExit(const Collision&) { m_defaultHooks |= c_defaultCollisionExit; }
     virtual void OnTriggerEnter(Collider*) {}
     virtual void OnTriggerExit(Collider*) {}
     virtual void OnApplicationPause(bool) {}
@@ -80,6 +80,7 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class ContactTracker;  // builds a contact's collision only for components that may read it
 
     GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
@@ -88,14 +89,18 @@ private:
     bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not since
     bool m_destroyRequested = false;
     int m_registryIndex = -1;
-    // The per-frame hooks this component's class leaves to the empty defaults above. Each default marks
-    // itself on its first call and the world stops calling it: most components (renderers, colliders,
-    // rect transforms) have no per-frame work, and a scene holds thousands of them.
+    // The per-frame and collision hooks this component's class leaves to the empty defaults above. Each
+    // default marks itself on its first call and the world (or the contact dispatch) stops calling it:
+    // most components (renderers, colliders, rect transforms) have no per-frame work and hear no
+    // contacts, and a scene holds thousands of them.
     enum : uint8_t {
         c_defaultFixedUpdate = 1,
         c_defaultUpdate = 2,
         c_defaultLateUpdate = 4,
         c_defaultOnGUI = 8,
+        c_defaultCollisionEnter = 16,
+        c_defaultCollisionStay = 32,
+        c_defaultCollisionExit = 64,
     };
     uint8_t m_defaultHooks = 0;
 };

@@ -25,7 +25,6 @@ void CarCollider::Link() {
     m_linked = true;
     m_car = GetComponentInParent<Car>();
     m_collider = GetComponent<engine::BoxCollider>();
-    m_contacts.reserve(8);
     m_carLayer = engine::LayerMask::NameToLayer("CarCollider");
     m_wallLayer = engine::LayerMask::NameToLayer("Wall");
 }
@@ -41,11 +40,10 @@ void CarCollider::OnCollisionStay(const engine::Collision& collision) {
 
 void CarCollider::Handle(const engine::Collision& collision, bool stay) {
     if (!m_linked) Link();
-    m_contacts.assign(collision.Contacts.begin(), collision.Contacts.end());
-    if (m_contacts.empty()) return;
-    ResolveCollision(m_contacts.front().Point,
-                     m_contacts.front().OtherCollider ? m_contacts.front().OtherCollider : collision.Collider,
-                     stay);
+    if (collision.Contacts.empty()) return;
+    // Copied out: the dispatch reuses the collision's buffers for the next callback.
+    const engine::ContactPoint first = collision.Contacts.front();
+    ResolveCollision(first.Point, first.OtherCollider ? first.OtherCollider : collision.Collider, stay);
 }
 
 void CarCollider::ResolveCollision(const Vector3& position, engine::Collider* other, bool stay) {

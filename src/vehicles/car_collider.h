@@ -2,8 +2,6 @@
 // Contact handler on a car's box body ("CarCollider"). Turns physics contacts with another car's box
 // body (layer "CarCollider") or a wall (layer "Wall") into ApplyCollision calls on its own car, naming
 // the other car as the attacker. Continued wall contacts are applied only every sixth physics step.
-#include <vector>
-
 #include "engine/physics/physics_types.h"
 #include "engine/scene/component.h"
 
@@ -35,8 +33,6 @@ private:
 
     Car* m_car = nullptr;
     engine::BoxCollider* m_collider = nullptr;
-    // Reused buffer for the contacts of one callback.
-    std::vector<engine::ContactPoint> m_contacts;
     // Continued wall contacts since the last applied one.
     int m_wallSkip = 0;
     int m_carLayer = -1;

@@ -299,6 +299,39 @@ TEST_F(ContactEventsTest, CallbacksMayDestroyDisableAndSwitchDuringDispatch) {
     EXPECT_GT(balls[0]->GetVelocity().y, 3.0f);
 }
 
+// Overrides one collision callback only.
+class StayCounter : public engine::ComponentOf<StayCounter> {
+public:
+    int Stays = 0;
+    void OnCollisionStay(const engine::Collision& c) override {
+        if (!c.Contacts.empty()) ++Stays;
+    }
+};
+
+// The dispatch passes by components whose class leaves a callback empty; one that writes it hears it
+// from the first step it is there, whatever its neighbours on the object are.
+TEST_F(ContactEventsTest, AComponentHearsTheCallbacksItsClassWritesFromWhenItJoins) {
+    engine::GameObject* floor = MakeFloor();
+    engine::Rigidbody* ball = MakeBall("Ball", {0, 0.5f, 0});
+    StepPhysics(5);  // the collider and body on both sides have met every callback by now
+    EXPECT_TRUE(Take().empty());
+
+    auto* counter = ball->GetGameObject()->AddComponent<StayCounter>();
+    Watch(floor);
+    StepPhysics(3);
+    EXPECT_EQ(counter->Stays, 3) << "with its contact points";
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Floor:stay:Ball", "Floor:stay:Ball", "Floor:stay:Ball"}));
+
+    ball->SetPosition({0, 5, 0});
+    ball->SetUseGravity(false);
+    StepPhysics(1);
+    EXPECT_EQ(Take(), std::vector<std::string>{"Floor:exit:Ball"});
+    ball->SetPosition({0, 0.5f, 0});
+    StepPhysics(1);
+    EXPECT_EQ(Take(), std::vector<std::string>{"Floor:enter:Ball"});
+    EXPECT_EQ(counter->Stays, 3) << "no stay while apart or on the step of landing";
+}
+
 template <int N>
 class LateSystem : public engine::WorldSystem {
 public:

@@ -1,5 +1,10 @@
 #include "engine/physics/physics_queries.h"
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/physics/mesh_collider.h"
 #include "physics_fixture.h"
 
@@ -317,4 +322,95 @@ TEST_F(PhysicsTest, RaycastStaysExactWhenOnlyStaticCollidersUseItsLayers) {
     post->GetComponent<engine::BoxCollider>()->SetEnabled(false);
     StepPhysics();
     EXPECT_EQ(hitName({-5, 10, 0}, 1u << c_ground), "Floor");
+}
+
+// A ray answered by the static colliders alone is answered from memory while nothing it depends on
+// changed. Each change below comes between two casts of the very same ray, which must see it.
+TEST_F(PhysicsTest, ARepeatedRaySeesEveryChangeOfWhatItMeets) {
+    struct Case {
+        const char* Name;
+        std::function<void(engine::GameObject* deck, engine::GameObject* ball)> Change;
+        const char* Before;
+        const char* After;
+        bool DeckUnderRay = true;
+    };
+    const Case cases[] = {
+        {"a collider comes", [](engine::GameObject* deck, engine::GameObject*) { deck->SetActive(true); },
+         "Floor", "Deck", false},
+        {"the collider met goes",
+         [](engine::GameObject* deck, engine::GameObject*) { deck->SetActive(false); }, "Deck", "Floor"},
+        {"the collider met moves away",
+         [](engine::GameObject* deck, engine::GameObject*) {
+             deck->GetTransform()->SetPosition({8, 1, 0});
+         },
+         "Deck", "Floor"},
+        {"the collider met leaves the layer",
+         [](engine::GameObject* deck, engine::GameObject*) { deck->SetLayer(c_wall); }, "Deck", "Floor"},
+        {"the collider met becomes a trigger",
+         [](engine::GameObject* deck, engine::GameObject*) {
+             deck->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+         },
+         "Deck", "Floor"},
+        {"a body of the layer comes",
+         [](engine::GameObject*, engine::GameObject* ball) { ball->SetActive(true); }, "Deck", "Ball"},
+    };
+    for (const Case& c : cases) {
+        engine::GameObject* floor = MakeFloor(c_ground);
+        engine::GameObject* deck = MakeBox("Deck", {0, 1, 0}, {2, 1, 2}, c_ground);
+        if (!c.DeckUnderRay) deck->SetActive(false);
+        engine::Rigidbody* body = MakeBall("Ball", {0, 3, 0}, 0.5f, 1.0f, c_ground);
+        body->SetIsKinematic(true);
+        engine::GameObject* ball = body->GetGameObject();
+        ball->SetActive(false);
+        StepPhysics();
+        const auto cast = [] {
+            RaycastHit hit;
+            if (!Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, 1u << c_ground, hit, false))
+                return std::string();
+            return hit.Collider->GetGameObject()->GetName();
+        };
+        EXPECT_EQ(cast(), c.Before) << c.Name;
+        EXPECT_EQ(cast(), c.Before) << c.Name << ": asked again";
+        c.Change(deck, ball);
+        StepPhysics();
+        EXPECT_EQ(cast(), c.After) << c.Name;
+        for (engine::GameObject* go : {floor, deck, ball})
+            World().DestroyImmediate(go);
+    }
+}
+
+// A ray whose layers hold few static colliders tests just those, one by one; it must meet them in the
+// order the tree walk would, which decides between two surfaces at exactly the same distance.
+TEST_F(PhysicsTest, ARayTestingFewCollidersBreaksTiesAsTheTreeWalkDoes) {
+    for (int layout = 0; layout < 6; ++layout) {
+        // Enough walls that a ray for walls and ground walks the tree; none stands in the rays' way.
+        std::vector<engine::GameObject*> made;
+        for (int i = 0; i < 20; ++i) {
+            const float angle = 0.314f * i + 0.5f * layout;
+            made.push_back(MakeBox("Wall" + std::to_string(i),
+                                   {30 * std::cos(angle), 1, 30 * std::sin(angle)}, {2, 2, 2}, c_wall));
+        }
+        // Two slabs whose tops are one plane, overlapping where the rays come down; filed in an order
+        // (and at places) that changes with the layout, so that either may come first in the tree.
+        const float shift = 0.4f * layout - 1.0f;
+        const bool leftFirst = layout % 2 == 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool left = (k == 0) == leftFirst;
+            made.push_back(MakeBox(left ? "Left" : "Right", {(left ? -1.0f : 1.0f) + shift, 0.5f, 0},
+                                   {4, 1, 4}, c_ground));
+        }
+        StepPhysics();
+        for (float x : {-0.5f, 0.0f, 0.5f}) {
+            const Vector3 origin(shift + x, 10, 0.25f);
+            RaycastHit few;
+            RaycastHit walked;
+            ASSERT_TRUE(Physics::Raycast(origin, {0, -1, 0}, 20, 1u << c_ground, few, false));
+            ASSERT_TRUE(
+                Physics::Raycast(origin, {0, -1, 0}, 20, (1u << c_ground) | (1u << c_wall), walked, false));
+            EXPECT_EQ(few.Collider, walked.Collider) << "layout " << layout << " x " << x;
+            EXPECT_EQ(few.Distance, walked.Distance) << "layout " << layout << " x " << x;
+        }
+        for (engine::GameObject* go : made)
+            World().DestroyImmediate(go);
+    }
 }

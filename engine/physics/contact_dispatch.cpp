@@ -93,10 +93,9 @@ ContactTracker::Side ContactTracker::MakeSide(Collider* collider) {
     return side;
 }
 
-ContactTracker::Side ContactTracker::RefreshSide(Side&& previous, Collider* collider) {
-    if (previous.Self.Get() == collider && previous.Body.Get() == collider->GetAttachedRigidbody())
-        return std::move(previous);
-    return MakeSide(collider);
+void ContactTracker::RefreshSide(Side& side, Collider* collider) {
+    if (side.Self.Get() != collider || side.Body.Get() != collider->GetAttachedRigidbody())
+        side = MakeSide(collider);
 }
 
 void ContactTracker::Dispatch(std::vector<TouchingPair>& pairs) {
@@ -116,28 +115,26 @@ void ContactTracker::Dispatch(std::vector<TouchingPair>& pairs) {
             m_events.push_back({Kind::Exit, &m_previous[prev], nullptr});
             ++prev;
         }
-        Kind kind = Kind::Enter;
+        if (prev < m_previous.size() && m_previous[prev].IdA == pair.IdA &&
+            m_previous[prev].IdB == pair.IdB) {
+            Record& old = m_previous[prev++];
+            if (old.Trigger == pair.Trigger) {
+                // Still touching: the record goes on, its sides looked up again only if they changed.
+                Record& record = m_next.emplace_back(std::move(old));
+                RefreshSide(record.A, pair.A);
+                RefreshSide(record.B, pair.B);
+                m_events.push_back({Kind::Stay, &record, &pair});
+                continue;
+            }
+            m_events.push_back({Kind::Exit, &old, nullptr});  // changed between trigger and solid
+        }
         Record& record = m_next.emplace_back();
         record.IdA = pair.IdA;
         record.IdB = pair.IdB;
         record.Trigger = pair.Trigger;
-        if (prev < m_previous.size() && m_previous[prev].IdA == pair.IdA &&
-            m_previous[prev].IdB == pair.IdB) {
-            Record& old = m_previous[prev];
-            if (old.Trigger == pair.Trigger) {
-                kind = Kind::Stay;
-                record.A = RefreshSide(std::move(old.A), pair.A);
-                record.B = RefreshSide(std::move(old.B), pair.B);
-            } else {
-                m_events.push_back({Kind::Exit, &old, nullptr});  // changed between trigger and solid
-            }
-            ++prev;
-        }
-        if (kind == Kind::Enter) {
-            record.A = MakeSide(pair.A);
-            record.B = MakeSide(pair.B);
-        }
-        m_events.push_back({kind, &record, &pair});
+        record.A = MakeSide(pair.A);
+        record.B = MakeSide(pair.B);
+        m_events.push_back({Kind::Enter, &record, &pair});
     }
     for (; prev < m_previous.size(); ++prev)
         m_events.push_back({Kind::Exit, &m_previous[prev], nullptr});

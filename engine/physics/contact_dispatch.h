@@ -60,7 +60,7 @@ private:
 
     static Side MakeSide(Collider* collider);
     // Keeps the previous step's side when it still describes the collider (saves the lookups).
-    static Side RefreshSide(Side&& previous, Collider* collider);
+    static void RefreshSide(Side& side, Collider* collider);
     void Raise(const Event& event);
     void RaiseCollision(Kind type, const Side& self, const Collision& collision);
     void RaiseTrigger(Kind type, const Side& self, const Side& other);

@@ -16,6 +16,7 @@ CarSensor::CarSensor(const CarSensor& other)
 void CarSensor::SetBox(const engine::Vector3& center, const engine::Vector3& size) {
     m_boxCenter = center;
     m_boxSize = size;
+    if (m_field) m_field->BoxChanged(this);
 }
 
 void CarSensor::OnEnable() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
@@ -46,15 +47,19 @@ float Sum(const Vector3& v) {
     return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z);
 }
 
-// Grid coordinate of a ground-plane coordinate: clamped far beyond any arena, so that a box flung far
-// away still lands in a cell (and one flung to infinity covers too many cells to be filed).
+// Grid coordinate of a finite ground-plane coordinate: clamped far beyond any arena, so that a box flung
+// far away still lands in a cell.
 constexpr float c_farCell = 1 << 30;
-int64_t CellOf(float v) {
-    const float c = std::floor(v / CarSensorField::c_cellSize);
-    return static_cast<int64_t>(std::clamp(c, -c_farCell, c_farCell));
+int32_t CellOf(float v) {
+    return static_cast<int32_t>(
+        std::clamp(std::floor(v / CarSensorField::c_cellSize), -c_farCell, c_farCell));
 }
 
-uint32_t BucketOf(int64_t x, int64_t z, uint32_t mask) {
+bool Finite(float a, float b, float c, float d) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+uint32_t BucketOf(int32_t x, int32_t z, uint32_t mask) {
     uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
@@ -116,6 +121,7 @@ void CarSensorField::Compose(SensorEntry& entry) {
     entry.Aligned = entry.Rotation == engine::Quaternion(1, 0, 0, 0);
     entry.ComposedAt = lastEdit;
     entry.Composed = true;
+    entry.Bounded = false;
 }
 
 CarSensorField::Box CarSensorField::Place(const SensorEntry& entry, const AnchorPose& anchor) {
@@ -219,6 +225,13 @@ bool CarSensorField::ClearlyApart(const FrameBounds& a, const FrameBounds& b, fl
     return false;
 }
 
+bool CarSensorField::ClearlyInside(const FrameBounds& box, const Vector3& point, float slack) {
+    for (int j = 0; j < 3; ++j) {
+        if (!(std::fabs(point[j] - box.Center[j]) < box.Half[j] - slack)) return false;
+    }
+    return true;
+}
+
 void CarSensorField::FileTriggers() {
     m_boxes.clear();
     for (const auto& ref : m_triggers) {
@@ -243,21 +256,25 @@ void CarSensorField::FileTriggers() {
     while (buckets < 2 * m_boxes.size())
         buckets *= 2;
     m_bucketMask = buckets - 1;
-    // Counting sort: every box goes into the bucket of each cell its bounds cover.
+    // Counting sort: every box goes into the bucket of each cell its bounds cover. A box with bounds that
+    // are not finite, or too wide, is met by every query instead, and the box tests decide.
     m_bucketStart.assign(buckets + 1, 0);
+    for (TriggerBox& b : m_boxes) {
+        b.Filed = false;
+        if (!Finite(b.MinX, b.MaxX, b.MinZ, b.MaxZ)) continue;
+        b.CellX0 = CellOf(b.MinX);
+        b.CellX1 = CellOf(b.MaxX);
+        b.CellZ0 = CellOf(b.MinZ);
+        b.CellZ1 = CellOf(b.MaxZ);
+        b.Filed = (int64_t{b.CellX1} - b.CellX0 + 1) * (int64_t{b.CellZ1} - b.CellZ0 + 1) <= c_maxCellsPerBox;
+    }
     auto forCells = [&](const TriggerBox& b, auto&& fn) {
-        const int64_t x0 = CellOf(b.MinX), x1 = CellOf(b.MaxX), z0 = CellOf(b.MinZ), z1 = CellOf(b.MaxZ);
-        for (int64_t z = z0; z <= z1; ++z)
-            for (int64_t x = x0; x <= x1; ++x)
+        for (int32_t z = b.CellZ0; z <= b.CellZ1; ++z)
+            for (int32_t x = b.CellX0; x <= b.CellX1; ++x)
                 fn(BucketOf(x, z, m_bucketMask));
     };
-    auto filed = [](const TriggerBox& b) {
-        // NaN bounds fail the test too: such a box is met by every query, and the box tests decide.
-        return (CellOf(b.MaxX) - CellOf(b.MinX) + 1) * (CellOf(b.MaxZ) - CellOf(b.MinZ) + 1) <=
-               c_maxCellsPerBox;
-    };
     for (uint32_t i = 0; i < m_boxes.size(); ++i) {
-        if (filed(m_boxes[i]))
+        if (m_boxes[i].Filed)
             forCells(m_boxes[i], [&](uint32_t bucket) { ++m_bucketStart[bucket + 1]; });
         else
             m_wide.push_back(i);
@@ -268,7 +285,7 @@ void CarSensorField::FileTriggers() {
     std::vector<uint32_t>& fill = m_hits;  // scratch: next free slot per bucket
     fill.assign(m_bucketStart.begin(), m_bucketStart.end() - 1);
     for (uint32_t i = 0; i < m_boxes.size(); ++i) {
-        if (filed(m_boxes[i]))
+        if (m_boxes[i].Filed)
             forCells(m_boxes[i], [&](uint32_t bucket) { m_bucketItems[fill[bucket]++] = i; });
     }
 }
@@ -287,15 +304,18 @@ void CarSensorField::Gather(float minX, float maxX, float minZ, float maxZ, std:
         if (b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ) return;
         found.push_back(i);
     };
-    const int64_t x0 = CellOf(minX), x1 = CellOf(maxX), z0 = CellOf(minZ), z1 = CellOf(maxZ);
-    // A rectangle over more cells than there are buckets (or a NaN one): every box is looked at once.
-    if (!((x1 - x0 + 1) * (z1 - z0 + 1) <= static_cast<int64_t>(m_bucketMask) + 1)) {
+    // A rectangle over more cells than there are buckets, or one that is not finite: every box is looked
+    // at once.
+    const bool finite = Finite(minX, maxX, minZ, maxZ);
+    const int32_t x0 = finite ? CellOf(minX) : 0, x1 = finite ? CellOf(maxX) : 0;
+    const int32_t z0 = finite ? CellOf(minZ) : 0, z1 = finite ? CellOf(maxZ) : 0;
+    if (!finite || (int64_t{x1} - x0 + 1) * (int64_t{z1} - z0 + 1) > int64_t{m_bucketMask} + 1) {
         for (uint32_t i = 0; i < m_boxes.size(); ++i)
             meet(i);
         return;
     }
-    for (int64_t z = z0; z <= z1; ++z) {
-        for (int64_t x = x0; x <= x1; ++x) {
+    for (int32_t z = z0; z <= z1; ++z) {
+        for (int32_t x = x0; x <= x1; ++x) {
             const uint32_t bucket = BucketOf(x, z, m_bucketMask);
             for (uint32_t k = m_bucketStart[bucket]; k < m_bucketStart[bucket + 1]; ++k)
                 meet(m_bucketItems[k]);
@@ -307,7 +327,6 @@ void CarSensorField::Gather(float minX, float maxX, float minZ, float maxZ, std:
 
 void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candidates,
                           std::vector<uint32_t>& hits) {
-    hits.clear();
     const float hx = HalfWidthAlong(sensor, 0), hz = HalfWidthAlong(sensor, 2);
     const float minX = sensor.Center.x - hx, maxX = sensor.Center.x + hx;
     const float minZ = sensor.Center.z - hz, maxZ = sensor.Center.z + hz;
@@ -316,12 +335,30 @@ void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candid
         if (b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ) continue;
         if (Overlap(sensor, b.Shape)) hits.push_back(i);
     }
+    SortById(hits);
+}
+
+void CarSensorField::SortById(std::vector<uint32_t>& hits) const {
     std::sort(hits.begin(), hits.end(),
               [this](uint32_t x, uint32_t y) { return m_boxes[x].Id < m_boxes[y].Id; });
 }
 
+void CarSensorField::Bound(SensorEntry& entry, const AnchorPose& anchor) {
+    if (entry.Bounded && entry.BoundsScale == anchor.Scale) return;
+    if (entry.Aligned) {  // as Place builds the box
+        entry.Bounds.Center = anchor.Scale * entry.FrameCenter;
+        entry.Bounds.Half = 0.5f * entry.BoxSize * glm::abs(anchor.Scale * entry.Scale);
+    } else {
+        entry.Bounds.Center = Vector3(0.0f);
+        entry.Bounds.Half = Vector3(entry.Reach * MaxAbs(anchor.Scale));
+    }
+    entry.BoundsSlack = c_cullSlackRelative * (MaxAbs(entry.Bounds.Center) + Sum(entry.Bounds.Half));
+    entry.BoundsFinite = std::isfinite(Sum(entry.Bounds.Center) + entry.BoundsSlack);
+    entry.BoundsScale = anchor.Scale;
+    entry.Bounded = true;
+}
+
 void CarSensorField::BoundCandidates(const AnchorPose& anchor) {
-    m_anchorAxes = glm::mat3_cast(anchor.Rotation);
     const float anchorSlack = c_cullSlackAbsolute + c_cullSlackRelative * MaxAbs(anchor.Position);
     m_candidateBounds.clear();
     m_candidateSlack.clear();
@@ -335,22 +372,22 @@ void CarSensorField::BoundCandidates(const AnchorPose& anchor) {
 
 void CarSensorField::Resolve(const SensorEntry& entry, const AnchorPose& anchor) {
     if (!entry.Aligned) {  // turned below its anchor: only the exact test
+        m_hits.clear();
         Test(Place(entry, anchor), m_candidates, m_hits);
         return;
     }
-    // The box along the anchor's axes, as Place builds it: a car's own trigger, and the cars merely near,
-    // are ruled out here without placing the box.
-    FrameBounds bounds;
-    bounds.Center = anchor.Scale * entry.FrameCenter;
-    bounds.Half = 0.5f * entry.BoxSize * glm::abs(anchor.Scale * entry.Scale);
-    const float slack = c_cullSlackRelative * (MaxAbs(bounds.Center) + Sum(bounds.Half));
+    // A car's own trigger, and the cars merely near, are ruled out here, and a car well inside the box is
+    // in, without placing the box.
+    m_hits.clear();
     m_kept.clear();
     for (size_t k = 0; k < m_candidates.size(); ++k) {
-        if (!ClearlyApart(bounds, m_candidateBounds[k], m_candidateSlack[k] + slack))
-            m_kept.push_back(m_candidates[k]);
+        const FrameBounds& candidate = m_candidateBounds[k];
+        const float slack = m_candidateSlack[k] + entry.BoundsSlack;
+        if (ClearlyApart(entry.Bounds, candidate, slack)) continue;
+        (ClearlyInside(entry.Bounds, candidate.Center, slack) ? m_hits : m_kept).push_back(m_candidates[k]);
     }
     if (m_kept.empty())
-        m_hits.clear();
+        SortById(m_hits);
     else
         Test(Place(entry, anchor), m_kept, m_hits);
 }
@@ -385,26 +422,48 @@ void CarSensorField::OnFixedStep(float) {
     if (m_sensors.empty()) return;
     FileTriggers();
     // Sensors that share an anchor (a car's six) are registered one after another: each run of them asks
-    // the grid once for the triggers within the reach of all of them, and a car with none near skips the
-    // box tests. A sensor's callbacks only note what they heard; they neither add nor remove sensors or
-    // triggers.
+    // the grid once for the triggers that may meet any of them, and each sensor tests only those the
+    // cheap test leaves. A sensor's callbacks only note what they heard; they neither add nor remove
+    // sensors or triggers.
     for (size_t first = 0; first < m_sensors.size();) {
         const engine::Transform* shared = m_sensors[first].Anchor;
         size_t end = first;
-        float reach = 0.0f;
         bool kept = false;  // whether any sensor of the run still has `shared` above it
         for (; end < m_sensors.size() && m_sensors[end].Anchor == shared; ++end) {
             Compose(m_sensors[end]);
-            if (m_sensors[end].Anchor != shared) continue;
-            kept = true;
-            reach = std::max(reach, m_sensors[end].Reach);
+            kept = kept || m_sensors[end].Anchor == shared;
         }
         AnchorPose pose;
         if (kept) {
             pose = PoseOf(*shared);
-            const float r = reach * MaxAbs(pose.Scale);
-            Gather(pose.Position.x - r, pose.Position.x + r, pose.Position.z - r, pose.Position.z + r,
-                   m_candidates);
+            m_anchorAxes = glm::mat3_cast(pose.Rotation);
+            // The run's boxes together along the anchor's axes, then as a ground-plane rectangle.
+            float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+            float slack = c_cullSlackAbsolute + c_cullSlackRelative * MaxAbs(pose.Position);
+            bool finite = true, any = false;
+            for (size_t i = first; i < end; ++i) {
+                SensorEntry& entry = m_sensors[i];
+                if (entry.Anchor != shared) continue;
+                Bound(entry, pose);
+                const FrameBounds& b = entry.Bounds;
+                for (int j = 0; j < 3; ++j) {
+                    const float l = b.Center[j] - b.Half[j], h = b.Center[j] + b.Half[j];
+                    lo[j] = any ? std::min(lo[j], l) : l;
+                    hi[j] = any ? std::max(hi[j], h) : h;
+                }
+                any = true;
+                slack = std::max(slack, entry.BoundsSlack);
+                finite = finite && entry.BoundsFinite;
+            }
+            const glm::mat3& r = m_anchorAxes;
+            const Vector3 half(0.5f * (hi[0] - lo[0]) + slack, 0.5f * (hi[1] - lo[1]) + slack,
+                               0.5f * (hi[2] - lo[2]) + slack);
+            const Vector3 at = pose.Position + r * Vector3(0.5f * (lo[0] + hi[0]), 0.5f * (lo[1] + hi[1]),
+                                                           0.5f * (lo[2] + hi[2]));
+            float hx = std::fabs(r[0].x) * half.x + std::fabs(r[1].x) * half.y + std::fabs(r[2].x) * half.z;
+            float hz = std::fabs(r[0].z) * half.x + std::fabs(r[1].z) * half.y + std::fabs(r[2].z) * half.z;
+            if (!finite) hx = hz = std::numeric_limits<float>::quiet_NaN();  // every trigger is a candidate
+            Gather(at.x - hx, at.x + hx, at.z - hz, at.z + hz, m_candidates);
             if (!m_candidates.empty()) BoundCandidates(pose);
         }
         for (size_t i = first; i < end; ++i) {
@@ -414,6 +473,7 @@ void CarSensorField::OnFixedStep(float) {
                 const float r = entry.Reach * MaxAbs(own.Scale);
                 Gather(own.Position.x - r, own.Position.x + r, own.Position.z - r, own.Position.z + r,
                        m_strays);
+                m_hits.clear();
                 Test(Place(entry, own), m_strays, m_hits);
             } else if (m_candidates.empty()) {
                 m_hits.clear();

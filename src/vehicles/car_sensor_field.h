@@ -38,10 +38,11 @@ protected:
 
 class CarSensorField : public engine::WorldSystem {
 public:
-    // Grid cells are squares of this side (units): about a car's length plus its far sensors' reach / 2.
+    // Grid cells are squares of this side (units): about the ground-plane size of a car's sensors together,
+    // so that one car's query meets a few cells.
     // The cells are hashed into a table sized to the number of trigger boxes, so the field costs the
     // same however far apart the cars are spread (a grown arena, a car flung off it).
-    static constexpr float c_cellSize = 8.0f;
+    static constexpr float c_cellSize = 16.0f;
     // A trigger box covering more cells than this is met by every query instead of being filed.
     static constexpr int c_maxCellsPerBox = 16;
 
@@ -91,6 +92,9 @@ public:
     // must cover what rounding in the exact test and in the bounds could make up. Then the exact test
     // (Overlap, and the ground-plane bounds around it) cannot find the boxes overlapping.
     static bool ClearlyApart(const FrameBounds& a, const FrameBounds& b, float slack);
+    // Whether a point (a trigger's centre) lies inside a box's bounds in a frame by more than `slack`: for
+    // a box turned like the frame, the exact test then finds any box around that point overlapping it.
+    static bool ClearlyInside(const FrameBounds& box, const engine::Vector3& point, float slack);
 
 private:
     struct Inside {
@@ -116,6 +120,13 @@ private:
         float Reach = 0.0f;  // farthest point of the box from the anchor, in the anchor's units
         uint64_t ComposedAt = 0;
         bool Composed = false;
+        // The box's bounds along the anchor's axes at the anchor's scale BoundsScale (for a turned box, the
+        // ball of its reach), and the rounding slack they bring to the cheap test.
+        FrameBounds Bounds;
+        float BoundsSlack = 0.0f;
+        engine::Vector3 BoundsScale{0.0f};
+        bool BoundsFinite = false;
+        bool Bounded = false;
         std::vector<Inside> Touching;  // ascending Id
     };
     // Renews the sensor's placement below its anchor when a node between them was edited.
@@ -127,13 +138,18 @@ private:
         uint64_t Id = 0;
         Box Shape;
         float MinX = 0, MaxX = 0, MinZ = 0, MaxZ = 0;
+        int32_t CellX0 = 0, CellX1 = 0, CellZ0 = 0, CellZ1 = 0;  // the cells the bounds cover
+        bool Filed = false;                                      // in the grid, else met by every query
     };
 
     void FileTriggers();
     // Triggers whose bounds meet the ground-plane rectangle, each once.
     void Gather(float minX, float maxX, float minZ, float maxZ, std::vector<uint32_t>& found);
-    // The candidates overlapping the sensor's box, by ascending trigger id.
+    // Adds the candidates overlapping the sensor's box to `hits`, then sorts them by ascending trigger id.
     void Test(const Box& sensor, const std::vector<uint32_t>& candidates, std::vector<uint32_t>& hits);
+    void SortById(std::vector<uint32_t>& hits) const;
+    // Renews the sensor's bounds along its anchor's axes when the anchor's scale changed.
+    static void Bound(SensorEntry& entry, const AnchorPose& anchor);
     // The bounds of this run's candidates along its anchor's axes, for the cheap test of each sensor.
     void BoundCandidates(const AnchorPose& anchor);
     // The candidates overlapping the box of a sensor still below the run's anchor, into m_hits: those the

@@ -345,13 +345,10 @@ void CarSensorField::SortById(std::vector<uint32_t>& hits) const {
 
 void CarSensorField::Bound(SensorEntry& entry, const AnchorPose& anchor) {
     if (entry.Bounded && entry.BoundsScale == anchor.Scale) return;
-    if (entry.Aligned) {  // as Place builds the box
-        entry.Bounds.Center = anchor.Scale * entry.FrameCenter;
-        entry.Bounds.Half = 0.5f * entry.BoxSize * glm::abs(anchor.Scale * entry.Scale);
-    } else {
-        entry.Bounds.Center = Vector3(0.0f);
-        entry.Bounds.Half = Vector3(entry.Reach * MaxAbs(anchor.Scale));
-    }
+    // As Place builds the box: a box turned below its anchor is bounded by the ball around its corners.
+    entry.Bounds.Center = anchor.Scale * entry.FrameCenter;
+    entry.Bounds.Half = 0.5f * entry.BoxSize * glm::abs(anchor.Scale * entry.Scale);
+    if (!entry.Aligned) entry.Bounds.Half = Vector3(engine::Math::Magnitude(entry.Bounds.Half));
     entry.BoundsSlack = c_cullSlackRelative * (MaxAbs(entry.Bounds.Center) + Sum(entry.Bounds.Half));
     entry.BoundsFinite = std::isfinite(Sum(entry.Bounds.Center) + entry.BoundsSlack);
     entry.BoundsScale = anchor.Scale;

@@ -121,7 +121,7 @@ private:
         uint64_t ComposedAt = 0;
         bool Composed = false;
         // The box's bounds along the anchor's axes at the anchor's scale BoundsScale (for a turned box, the
-        // ball of its reach), and the rounding slack they bring to the cheap test.
+        // ball around its corners), and the rounding slack they bring to the cheap test.
         FrameBounds Bounds;
         float BoundsSlack = 0.0f;
         engine::Vector3 BoundsScale{0.0f};

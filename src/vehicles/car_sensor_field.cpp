@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
@@ -35,6 +36,37 @@ float MaxAbs(const Vector3& v) {
     return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
 
+// Slack of the cheap test before the exact one: rounding in the bounds, in a sensor's placement and in the
+// exact test itself stays below a few hundred float ulps of the largest coordinate or extent involved
+// (about 1e-6 of it; the exact test's own allowance for parallel edges is 1e-6 of the extents). Ten times
+// that, plus a thousandth of a unit, keeps every pair the exact test could call overlapping.
+constexpr float c_cullSlackRelative = 1e-5f;
+constexpr float c_cullSlackAbsolute = 1e-3f;
+
+float Sum(const Vector3& v) {
+    return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z);
+}
+
+// Grid coordinate of a finite ground-plane coordinate: clamped far beyond any arena, so that a box flung
+// far away still lands in a cell.
+constexpr float c_farCell = 1 << 30;
+int32_t CellOf(float v) {
+    return static_cast<int32_t>(
+        std::clamp(std::floor(v / CarSensorField::c_cellSize), -c_farCell, c_farCell));
+}
+
+bool Finite(float a, float b, float c, float d) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+uint32_t BucketOf(int32_t x, int32_t z, uint32_t mask) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(z) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h & mask;
+}
+
 }  // namespace
 
 CarSensorField::CarSensorField(engine::World& world) : WorldSystem(world) {
@@ -47,11 +79,18 @@ void CarSensorField::AddSensor(FieldSensor* sensor, const engine::Transform* anc
     RemoveSensor(sensor);
     SensorEntry& entry = m_sensors.emplace_back();
     entry.Sensor = sensor;
-    entry.Anchor = anchor ? anchor : sensor->SensorTransform();
+    entry.Own = sensor->SensorTransform();
+    entry.Anchor = anchor ? anchor : entry.Own;
+}
+
+void CarSensorField::BoxChanged(FieldSensor* sensor) {
+    for (SensorEntry& entry : m_sensors) {
+        if (entry.Sensor == sensor) entry.Composed = false;
+    }
 }
 
 void CarSensorField::Compose(SensorEntry& entry) {
-    const engine::Transform* own = entry.Sensor->SensorTransform();
+    const engine::Transform* own = entry.Own;
     uint64_t lastEdit = 0;
     const engine::Transform* node = own;
     for (; node && node != entry.Anchor; node = node->GetParent())
@@ -62,6 +101,8 @@ void CarSensorField::Compose(SensorEntry& entry) {
         lastEdit = 0;
     }
     if (entry.Composed && lastEdit == entry.ComposedAt) return;
+    entry.BoxCenter = entry.Sensor->GetBoxCenter();
+    entry.BoxSize = entry.Sensor->GetBoxSize();
     // Composed from the local placements (as the physics system places a body's parts).
     Vector3 position(0.0f), scale(1.0f);
     engine::Quaternion rotation = engine::Math::Identity;
@@ -73,21 +114,23 @@ void CarSensorField::Compose(SensorEntry& entry) {
     entry.Position = position;
     entry.Rotation = glm::normalize(rotation);
     entry.Scale = scale;
-    const Vector3 center = position + entry.Rotation * (scale * entry.Sensor->GetBoxCenter());
-    entry.Reach = engine::Math::Magnitude(center) +
-                  engine::Math::Magnitude(0.5f * entry.Sensor->GetBoxSize() * glm::abs(scale));
+    const Vector3 center = position + entry.Rotation * (scale * entry.BoxCenter);
+    entry.Reach =
+        engine::Math::Magnitude(center) + engine::Math::Magnitude(0.5f * entry.BoxSize * glm::abs(scale));
+    entry.FrameCenter = center;
+    entry.Aligned = entry.Rotation == engine::Quaternion(1, 0, 0, 0);
     entry.ComposedAt = lastEdit;
     entry.Composed = true;
+    entry.Bounded = false;
 }
 
 CarSensorField::Box CarSensorField::Place(const SensorEntry& entry, const AnchorPose& anchor) {
     const engine::Quaternion rotation = anchor.Rotation * entry.Rotation;
     Box box;
-    box.Center =
-        anchor.Position +
-        anchor.Rotation *
-            (anchor.Scale * (entry.Position + entry.Rotation * (entry.Scale * entry.Sensor->GetBoxCenter())));
-    box.Half = 0.5f * entry.Sensor->GetBoxSize() * glm::abs(anchor.Scale * entry.Scale);
+    box.Center = anchor.Position +
+                 anchor.Rotation *
+                     (anchor.Scale * (entry.Position + entry.Rotation * (entry.Scale * entry.BoxCenter)));
+    box.Half = 0.5f * entry.BoxSize * glm::abs(anchor.Scale * entry.Scale);
     box.Axes[0] = rotation * Vector3(1, 0, 0);
     box.Axes[1] = rotation * Vector3(0, 1, 0);
     box.Axes[2] = rotation * Vector3(0, 0, 1);
@@ -161,6 +204,34 @@ bool CarSensorField::Overlap(const Box& a, const Box& b) {
     return true;
 }
 
+CarSensorField::FrameBounds CarSensorField::BoundsIn(const glm::mat3& axes, const Vector3& origin,
+                                                     const Box& box) {
+    const Vector3 d = box.Center - origin;
+    FrameBounds bounds;
+    for (int j = 0; j < 3; ++j) {
+        bounds.Center[j] = glm::dot(axes[j], d);
+        bounds.Half[j] = std::fabs(glm::dot(axes[j], box.Axes[0])) * box.Half[0] +
+                         std::fabs(glm::dot(axes[j], box.Axes[1])) * box.Half[1] +
+                         std::fabs(glm::dot(axes[j], box.Axes[2])) * box.Half[2];
+    }
+    return bounds;
+}
+
+bool CarSensorField::ClearlyApart(const FrameBounds& a, const FrameBounds& b, float slack) {
+    // Written so that a NaN anywhere answers "not apart": the exact test then decides.
+    for (int j = 0; j < 3; ++j) {
+        if (std::fabs(a.Center[j] - b.Center[j]) > a.Half[j] + b.Half[j] + slack) return true;
+    }
+    return false;
+}
+
+bool CarSensorField::ClearlyInside(const FrameBounds& box, const Vector3& point, float slack) {
+    for (int j = 0; j < 3; ++j) {
+        if (!(std::fabs(point[j] - box.Center[j]) < box.Half[j] - slack)) return false;
+    }
+    return true;
+}
+
 void CarSensorField::FileTriggers() {
     m_boxes.clear();
     for (const auto& ref : m_triggers) {
@@ -178,84 +249,84 @@ void CarSensorField::FileTriggers() {
         entry.MaxZ = entry.Shape.Center.z + hz;
     }
     m_stamp.assign(m_boxes.size(), m_query);
-    m_cellsX = m_cellsZ = 0;
-    if (m_boxes.empty()) return;
+    m_wide.clear();
 
-    float minX = m_boxes[0].MinX, maxX = m_boxes[0].MaxX, minZ = m_boxes[0].MinZ, maxZ = m_boxes[0].MaxZ;
-    for (const TriggerBox& b : m_boxes) {
-        minX = std::min(minX, b.MinX);
-        maxX = std::max(maxX, b.MaxX);
-        minZ = std::min(minZ, b.MinZ);
-        maxZ = std::max(maxZ, b.MaxZ);
+    // Twice as many buckets as boxes (a power of two): most cells a query visits are empty or hold one box.
+    uint32_t buckets = 16;
+    while (buckets < 2 * m_boxes.size())
+        buckets *= 2;
+    m_bucketMask = buckets - 1;
+    // Counting sort: every box goes into the bucket of each cell its bounds cover. A box with bounds that
+    // are not finite, or too wide, is met by every query instead, and the box tests decide.
+    m_bucketStart.assign(buckets + 1, 0);
+    for (TriggerBox& b : m_boxes) {
+        b.Filed = false;
+        if (!Finite(b.MinX, b.MaxX, b.MinZ, b.MaxZ)) continue;
+        b.CellX0 = CellOf(b.MinX);
+        b.CellX1 = CellOf(b.MaxX);
+        b.CellZ0 = CellOf(b.MinZ);
+        b.CellZ1 = CellOf(b.MaxZ);
+        b.Filed = (int64_t{b.CellX1} - b.CellX0 + 1) * (int64_t{b.CellZ1} - b.CellZ0 + 1) <= c_maxCellsPerBox;
     }
-    const float extent = std::max(maxX - minX, maxZ - minZ);
-    m_cell = std::max(c_cellSize, extent / static_cast<float>(c_maxCellsPerSide - 1));
-    if (!std::isfinite(m_cell)) m_cell = std::max(c_cellSize, 1e30f);  // a car flung to infinity
-    m_originX = minX;
-    m_originZ = minZ;
-    m_cellsX = std::min(c_maxCellsPerSide, static_cast<int>((maxX - minX) / m_cell) + 1);
-    m_cellsZ = std::min(c_maxCellsPerSide, static_cast<int>((maxZ - minZ) / m_cell) + 1);
-
-    auto cellOf = [this](float v, float origin, int cells) {
-        const float c = std::floor((v - origin) / m_cell);
-        return c < 0.0f ? 0 : (c >= static_cast<float>(cells) ? cells - 1 : static_cast<int>(c));
-    };
-    // Counting sort: every box goes into each cell its bounds cover.
-    m_cellStart.assign(static_cast<size_t>(m_cellsX) * m_cellsZ + 1, 0);
     auto forCells = [&](const TriggerBox& b, auto&& fn) {
-        const int x0 = cellOf(b.MinX, m_originX, m_cellsX), x1 = cellOf(b.MaxX, m_originX, m_cellsX);
-        const int z0 = cellOf(b.MinZ, m_originZ, m_cellsZ), z1 = cellOf(b.MaxZ, m_originZ, m_cellsZ);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                fn(static_cast<size_t>(z) * m_cellsX + x);
+        for (int32_t z = b.CellZ0; z <= b.CellZ1; ++z)
+            for (int32_t x = b.CellX0; x <= b.CellX1; ++x)
+                fn(BucketOf(x, z, m_bucketMask));
     };
-    for (const TriggerBox& b : m_boxes)
-        forCells(b, [&](size_t cell) { ++m_cellStart[cell + 1]; });
-    for (size_t i = 1; i < m_cellStart.size(); ++i)
-        m_cellStart[i] += m_cellStart[i - 1];
-    m_cellItems.resize(m_cellStart.back());
-    std::vector<uint32_t>& fill = m_hits;  // scratch: next free slot per cell
-    fill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (uint32_t i = 0; i < m_boxes.size(); ++i)
-        forCells(m_boxes[i], [&](size_t cell) { m_cellItems[fill[cell]++] = i; });
+    for (uint32_t i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes[i].Filed)
+            forCells(m_boxes[i], [&](uint32_t bucket) { ++m_bucketStart[bucket + 1]; });
+        else
+            m_wide.push_back(i);
+    }
+    for (size_t i = 1; i < m_bucketStart.size(); ++i)
+        m_bucketStart[i] += m_bucketStart[i - 1];
+    m_bucketItems.resize(m_bucketStart.back());
+    std::vector<uint32_t>& fill = m_hits;  // scratch: next free slot per bucket
+    fill.assign(m_bucketStart.begin(), m_bucketStart.end() - 1);
+    for (uint32_t i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes[i].Filed)
+            forCells(m_boxes[i], [&](uint32_t bucket) { m_bucketItems[fill[bucket]++] = i; });
+    }
 }
 
 void CarSensorField::Gather(float minX, float maxX, float minZ, float maxZ, std::vector<uint32_t>& found) {
     found.clear();
-    if (m_cellsX == 0) return;
-    const float gridMaxX = m_originX + m_cell * static_cast<float>(m_cellsX);
-    const float gridMaxZ = m_originZ + m_cell * static_cast<float>(m_cellsZ);
-    // Boxes are filed in the edge cells even when they reach past the grid, so a query is clamped to it
-    // only once it is known to meet the grid at all.
-    if (maxX < m_originX || maxZ < m_originZ || minX > gridMaxX || minZ > gridMaxZ) return;
-    auto cellOf = [this](float v, float origin, int cells) {
-        const float c = std::floor((v - origin) / m_cell);
-        return c < 0.0f ? 0 : (c >= static_cast<float>(cells) ? cells - 1 : static_cast<int>(c));
-    };
-    const int x0 = cellOf(minX, m_originX, m_cellsX), x1 = cellOf(maxX, m_originX, m_cellsX);
-    const int z0 = cellOf(minZ, m_originZ, m_cellsZ), z1 = cellOf(maxZ, m_originZ, m_cellsZ);
+    if (m_boxes.empty()) return;
     if (++m_query == 0) {  // wrapped: no stale stamp may match the new query number
         std::fill(m_stamp.begin(), m_stamp.end(), 0u);
         m_query = 1;
     }
-    for (int z = z0; z <= z1; ++z) {
-        for (int x = x0; x <= x1; ++x) {
-            const size_t cell = static_cast<size_t>(z) * m_cellsX + x;
-            for (uint32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
-                const uint32_t i = m_cellItems[k];
-                if (m_stamp[i] == m_query) continue;
-                m_stamp[i] = m_query;
-                const TriggerBox& b = m_boxes[i];
-                if (b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ) continue;
-                found.push_back(i);
-            }
+    auto meet = [&](uint32_t i) {
+        if (m_stamp[i] == m_query) return;
+        m_stamp[i] = m_query;
+        const TriggerBox& b = m_boxes[i];
+        if (b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ) return;
+        found.push_back(i);
+    };
+    // A rectangle over more cells than there are buckets, or one that is not finite: every box is looked
+    // at once.
+    const bool finite = Finite(minX, maxX, minZ, maxZ);
+    const int32_t x0 = finite ? CellOf(minX) : 0, x1 = finite ? CellOf(maxX) : 0;
+    const int32_t z0 = finite ? CellOf(minZ) : 0, z1 = finite ? CellOf(maxZ) : 0;
+    if (!finite || (int64_t{x1} - x0 + 1) * (int64_t{z1} - z0 + 1) > int64_t{m_bucketMask} + 1) {
+        for (uint32_t i = 0; i < m_boxes.size(); ++i)
+            meet(i);
+        return;
+    }
+    for (int32_t z = z0; z <= z1; ++z) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            const uint32_t bucket = BucketOf(x, z, m_bucketMask);
+            for (uint32_t k = m_bucketStart[bucket]; k < m_bucketStart[bucket + 1]; ++k)
+                meet(m_bucketItems[k]);
         }
     }
+    for (const uint32_t i : m_wide)
+        meet(i);
 }
 
 void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candidates,
                           std::vector<uint32_t>& hits) {
-    hits.clear();
     const float hx = HalfWidthAlong(sensor, 0), hz = HalfWidthAlong(sensor, 2);
     const float minX = sensor.Center.x - hx, maxX = sensor.Center.x + hx;
     const float minZ = sensor.Center.z - hz, maxZ = sensor.Center.z + hz;
@@ -264,16 +335,71 @@ void CarSensorField::Test(const Box& sensor, const std::vector<uint32_t>& candid
         if (b.MaxX < minX || b.MinX > maxX || b.MaxZ < minZ || b.MinZ > maxZ) continue;
         if (Overlap(sensor, b.Shape)) hits.push_back(i);
     }
+    SortById(hits);
+}
+
+void CarSensorField::SortById(std::vector<uint32_t>& hits) const {
     std::sort(hits.begin(), hits.end(),
               [this](uint32_t x, uint32_t y) { return m_boxes[x].Id < m_boxes[y].Id; });
 }
 
+void CarSensorField::Bound(SensorEntry& entry, const AnchorPose& anchor) {
+    if (entry.Bounded && entry.BoundsScale == anchor.Scale) return;
+    // As Place builds the box: a box turned below its anchor is bounded by the ball around its corners.
+    entry.Bounds.Center = anchor.Scale * entry.FrameCenter;
+    entry.Bounds.Half = 0.5f * entry.BoxSize * glm::abs(anchor.Scale * entry.Scale);
+    if (!entry.Aligned) entry.Bounds.Half = Vector3(engine::Math::Magnitude(entry.Bounds.Half));
+    entry.BoundsSlack = c_cullSlackRelative * (MaxAbs(entry.Bounds.Center) + Sum(entry.Bounds.Half));
+    entry.BoundsFinite = std::isfinite(Sum(entry.Bounds.Center) + entry.BoundsSlack);
+    entry.BoundsScale = anchor.Scale;
+    entry.Bounded = true;
+}
+
+void CarSensorField::BoundCandidates(const AnchorPose& anchor) {
+    const float anchorSlack = c_cullSlackAbsolute + c_cullSlackRelative * MaxAbs(anchor.Position);
+    m_candidateBounds.clear();
+    m_candidateSlack.clear();
+    for (const uint32_t i : m_candidates) {
+        const Box& shape = m_boxes[i].Shape;
+        m_candidateBounds.push_back(BoundsIn(m_anchorAxes, anchor.Position, shape));
+        m_candidateSlack.push_back(anchorSlack +
+                                   c_cullSlackRelative * (MaxAbs(shape.Center) + Sum(shape.Half)));
+    }
+}
+
+void CarSensorField::Resolve(const SensorEntry& entry, const AnchorPose& anchor) {
+    if (!entry.Aligned) {  // turned below its anchor: only the exact test
+        m_hits.clear();
+        Test(Place(entry, anchor), m_candidates, m_hits);
+        return;
+    }
+    // A car's own trigger, and the cars merely near, are ruled out here, and a car well inside the box is
+    // in, without placing the box.
+    m_hits.clear();
+    m_kept.clear();
+    for (size_t k = 0; k < m_candidates.size(); ++k) {
+        const FrameBounds& candidate = m_candidateBounds[k];
+        const float slack = m_candidateSlack[k] + entry.BoundsSlack;
+        if (ClearlyApart(entry.Bounds, candidate, slack)) continue;
+        (ClearlyInside(entry.Bounds, candidate.Center, slack) ? m_hits : m_kept).push_back(m_candidates[k]);
+    }
+    if (m_kept.empty())
+        SortById(m_hits);
+    else
+        Test(Place(entry, anchor), m_kept, m_hits);
+}
+
 void CarSensorField::Update(SensorEntry& entry, const std::vector<uint32_t>& hits) {
-    if (hits.empty() && entry.Touching.empty()) return;
+    if (hits.size() == entry.Touching.size()) {  // the same triggers as last step (often none): no events
+        size_t same = 0;
+        while (same < hits.size() && m_boxes[hits[same]].Id == entry.Touching[same].Id)
+            ++same;
+        if (same == hits.size()) return;
+    }
     FieldSensor* sensor = entry.Sensor;
     // Merge of last step's triggers and this step's, both by ascending id: exits and enters in id order.
-    std::vector<Inside> next;
-    next.reserve(hits.size());
+    std::vector<Inside>& next = m_next;
+    next.clear();
     size_t prev = 0;
     for (const uint32_t i : hits) {
         const TriggerBox& b = m_boxes[i];
@@ -286,33 +412,56 @@ void CarSensorField::Update(SensorEntry& entry, const std::vector<uint32_t>& hit
     }
     for (; prev < entry.Touching.size(); ++prev)
         sensor->OnTriggerExit(entry.Touching[prev].Trigger.Get());
-    entry.Touching = std::move(next);
+    entry.Touching.swap(next);
 }
 
 void CarSensorField::OnFixedStep(float) {
     if (m_sensors.empty()) return;
     FileTriggers();
     // Sensors that share an anchor (a car's six) are registered one after another: each run of them asks
-    // the grid once for the triggers within the reach of all of them, and a car with none near skips the
-    // box tests. A sensor's callbacks only note what they heard; they neither add nor remove sensors or
-    // triggers.
+    // the grid once for the triggers that may meet any of them, and each sensor tests only those the
+    // cheap test leaves. A sensor's callbacks only note what they heard; they neither add nor remove
+    // sensors or triggers.
     for (size_t first = 0; first < m_sensors.size();) {
         const engine::Transform* shared = m_sensors[first].Anchor;
         size_t end = first;
-        float reach = 0.0f;
         bool kept = false;  // whether any sensor of the run still has `shared` above it
         for (; end < m_sensors.size() && m_sensors[end].Anchor == shared; ++end) {
             Compose(m_sensors[end]);
-            if (m_sensors[end].Anchor != shared) continue;
-            kept = true;
-            reach = std::max(reach, m_sensors[end].Reach);
+            kept = kept || m_sensors[end].Anchor == shared;
         }
         AnchorPose pose;
         if (kept) {
             pose = PoseOf(*shared);
-            const float r = reach * MaxAbs(pose.Scale);
-            Gather(pose.Position.x - r, pose.Position.x + r, pose.Position.z - r, pose.Position.z + r,
-                   m_candidates);
+            m_anchorAxes = glm::mat3_cast(pose.Rotation);
+            // The run's boxes together along the anchor's axes, then as a ground-plane rectangle.
+            float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+            float slack = c_cullSlackAbsolute + c_cullSlackRelative * MaxAbs(pose.Position);
+            bool finite = true, any = false;
+            for (size_t i = first; i < end; ++i) {
+                SensorEntry& entry = m_sensors[i];
+                if (entry.Anchor != shared) continue;
+                Bound(entry, pose);
+                const FrameBounds& b = entry.Bounds;
+                for (int j = 0; j < 3; ++j) {
+                    const float l = b.Center[j] - b.Half[j], h = b.Center[j] + b.Half[j];
+                    lo[j] = any ? std::min(lo[j], l) : l;
+                    hi[j] = any ? std::max(hi[j], h) : h;
+                }
+                any = true;
+                slack = std::max(slack, entry.BoundsSlack);
+                finite = finite && entry.BoundsFinite;
+            }
+            const glm::mat3& r = m_anchorAxes;
+            const Vector3 half(0.5f * (hi[0] - lo[0]) + slack, 0.5f * (hi[1] - lo[1]) + slack,
+                               0.5f * (hi[2] - lo[2]) + slack);
+            const Vector3 at = pose.Position + r * Vector3(0.5f * (lo[0] + hi[0]), 0.5f * (lo[1] + hi[1]),
+                                                           0.5f * (lo[2] + hi[2]));
+            float hx = std::fabs(r[0].x) * half.x + std::fabs(r[1].x) * half.y + std::fabs(r[2].x) * half.z;
+            float hz = std::fabs(r[0].z) * half.x + std::fabs(r[1].z) * half.y + std::fabs(r[2].z) * half.z;
+            if (!finite) hx = hz = std::numeric_limits<float>::quiet_NaN();  // every trigger is a candidate
+            Gather(at.x - hx, at.x + hx, at.z - hz, at.z + hz, m_candidates);
+            if (!m_candidates.empty()) BoundCandidates(pose);
         }
         for (size_t i = first; i < end; ++i) {
             SensorEntry& entry = m_sensors[i];
@@ -321,11 +470,12 @@ void CarSensorField::OnFixedStep(float) {
                 const float r = entry.Reach * MaxAbs(own.Scale);
                 Gather(own.Position.x - r, own.Position.x + r, own.Position.z - r, own.Position.z + r,
                        m_strays);
+                m_hits.clear();
                 Test(Place(entry, own), m_strays, m_hits);
             } else if (m_candidates.empty()) {
                 m_hits.clear();
             } else {
-                Test(Place(entry, pose), m_candidates, m_hits);
+                Resolve(entry, pose);
             }
             Update(entry, m_hits);
         }

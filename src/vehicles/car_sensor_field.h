@@ -38,10 +38,13 @@ protected:
 
 class CarSensorField : public engine::WorldSystem {
 public:
-    // Grid cells are squares of this side (units): about a car's length plus its far sensors' reach / 2.
-    static constexpr float c_cellSize = 8.0f;
-    // At most this many cells a side; a field spread wider gets larger cells.
-    static constexpr int c_maxCellsPerSide = 256;
+    // Grid cells are squares of this side (units): about the ground-plane size of a car's sensors together,
+    // so that one car's query meets a few cells.
+    // The cells are hashed into a table sized to the number of trigger boxes, so the field costs the
+    // same however far apart the cars are spread (a grown arena, a car flung off it).
+    static constexpr float c_cellSize = 16.0f;
+    // A trigger box covering more cells than this is met by every query instead of being filed.
+    static constexpr int c_maxCellsPerBox = 16;
 
     explicit CarSensorField(engine::World& world);
 
@@ -52,6 +55,8 @@ public:
     // while nothing between the two is edited, so a rig of sensors costs one world pose per step.
     void AddSensor(FieldSensor* sensor, const engine::Transform* anchor);
     void RemoveSensor(FieldSensor* sensor);
+    // Called by a registered sensor whose box (GetBoxCenter / GetBoxSize) changed: the field keeps a copy.
+    void BoxChanged(FieldSensor* sensor);
     // Called by Car when it is enabled / disabled: the box by which sensors see it ("CarTrigger").
     void AddCarTrigger(engine::BoxCollider* trigger);
     void RemoveCarTrigger(engine::BoxCollider* trigger);
@@ -76,6 +81,21 @@ public:
     // Whether two boxes overlap (separating-axis test; boxes that only touch along a face count as apart).
     static bool Overlap(const Box& a, const Box& b);
 
+    // The cheap test that spares the exact one: a box's extent along the three axes of a frame (the
+    // columns of `axes`, orthonormal) placed at `origin`, as centre and half-widths in that frame.
+    struct FrameBounds {
+        engine::Vector3 Center{0.0f};
+        engine::Vector3 Half{0.0f};
+    };
+    static FrameBounds BoundsIn(const glm::mat3& axes, const engine::Vector3& origin, const Box& box);
+    // Whether two boxes' bounds in one frame are apart along one of its axes by more than `slack`, which
+    // must cover what rounding in the exact test and in the bounds could make up. Then the exact test
+    // (Overlap, and the ground-plane bounds around it) cannot find the boxes overlapping.
+    static bool ClearlyApart(const FrameBounds& a, const FrameBounds& b, float slack);
+    // Whether a point (a trigger's centre) lies inside a box's bounds in a frame by more than `slack`: for
+    // a box turned like the frame, the exact test then finds any box around that point overlapping it.
+    static bool ClearlyInside(const FrameBounds& box, const engine::Vector3& point, float slack);
+
 private:
     struct Inside {
         uint64_t Id = 0;  // the trigger's physics id: the order of one sensor's events
@@ -83,15 +103,30 @@ private:
     };
     struct SensorEntry {
         FieldSensor* Sensor = nullptr;
+        const engine::Transform* Own = nullptr;  // the sensor's transform
         const engine::Transform* Anchor = nullptr;
-        // The sensor's placement in the anchor's frame, and the latest edit of the nodes between the two
-        // when it was composed (Transform::LastEdit).
+        // The sensor's box (a copy, renewed by BoxChanged), its placement in the anchor's frame, and the
+        // latest edit of the nodes between the two when it was composed (Transform::LastEdit).
+        engine::Vector3 BoxCenter{0.0f};
+        engine::Vector3 BoxSize{1.0f};
         engine::Vector3 Position{0.0f};
         engine::Quaternion Rotation{1, 0, 0, 0};
         engine::Vector3 Scale{1.0f};
+        // The box's centre in the anchor's frame, before the anchor's own scale.
+        engine::Vector3 FrameCenter{0.0f};
+        // Whether the box is turned like its anchor (no rotation between them): then its bounds along the
+        // anchor's axes are its own faces and the cheap test is used.
+        bool Aligned = false;
         float Reach = 0.0f;  // farthest point of the box from the anchor, in the anchor's units
         uint64_t ComposedAt = 0;
         bool Composed = false;
+        // The box's bounds along the anchor's axes at the anchor's scale BoundsScale (for a turned box, the
+        // ball around its corners), and the rounding slack they bring to the cheap test.
+        FrameBounds Bounds;
+        float BoundsSlack = 0.0f;
+        engine::Vector3 BoundsScale{0.0f};
+        bool BoundsFinite = false;
+        bool Bounded = false;
         std::vector<Inside> Touching;  // ascending Id
     };
     // Renews the sensor's placement below its anchor when a node between them was edited.
@@ -103,24 +138,40 @@ private:
         uint64_t Id = 0;
         Box Shape;
         float MinX = 0, MaxX = 0, MinZ = 0, MaxZ = 0;
+        int32_t CellX0 = 0, CellX1 = 0, CellZ0 = 0, CellZ1 = 0;  // the cells the bounds cover
+        bool Filed = false;                                      // in the grid, else met by every query
     };
 
     void FileTriggers();
     // Triggers whose bounds meet the ground-plane rectangle, each once.
     void Gather(float minX, float maxX, float minZ, float maxZ, std::vector<uint32_t>& found);
-    // The candidates overlapping the sensor's box, by ascending trigger id.
+    // Adds the candidates overlapping the sensor's box to `hits`, then sorts them by ascending trigger id.
     void Test(const Box& sensor, const std::vector<uint32_t>& candidates, std::vector<uint32_t>& hits);
+    void SortById(std::vector<uint32_t>& hits) const;
+    // Renews the sensor's bounds along its anchor's axes when the anchor's scale changed.
+    static void Bound(SensorEntry& entry, const AnchorPose& anchor);
+    // The bounds of this run's candidates along its anchor's axes, for the cheap test of each sensor.
+    void BoundCandidates(const AnchorPose& anchor);
+    // The candidates overlapping the box of a sensor still below the run's anchor, into m_hits: those the
+    // cheap test cannot rule out go to the exact one.
+    void Resolve(const SensorEntry& entry, const AnchorPose& anchor);
     void Update(SensorEntry& entry, const std::vector<uint32_t>& hits);
 
     std::vector<SensorEntry> m_sensors;
     std::vector<engine::Ref<engine::BoxCollider>> m_triggers;
-    // This step's trigger boxes and their grid (cell -> range of m_cellItems, counting-sort layout).
+    // This step's trigger boxes and their hashed grid: bucket -> range of m_bucketItems (counting-sort
+    // layout), a box once in the bucket of each cell it covers; boxes too wide to file, met by every query.
     std::vector<TriggerBox> m_boxes;
-    std::vector<uint32_t> m_cellStart;
-    std::vector<uint32_t> m_cellItems;
+    std::vector<uint32_t> m_bucketStart;
+    std::vector<uint32_t> m_bucketItems;
+    std::vector<uint32_t> m_wide;
+    uint32_t m_bucketMask = 0;
     std::vector<uint32_t> m_stamp;  // per box: the last query that met it
     uint32_t m_query = 0;
-    float m_originX = 0, m_originZ = 0, m_cell = c_cellSize;
-    int m_cellsX = 0, m_cellsZ = 0;
-    std::vector<uint32_t> m_candidates, m_strays, m_hits;  // scratch
+    // Scratch.
+    std::vector<uint32_t> m_candidates, m_strays, m_hits, m_kept;
+    glm::mat3 m_anchorAxes{1.0f};
+    std::vector<FrameBounds> m_candidateBounds;
+    std::vector<float> m_candidateSlack;
+    std::vector<Inside> m_next;
 };

@@ -1,6 +1,8 @@
 // The computer pilot's rules, in their order, on a real match of the game scene.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/match_fixture.h"
@@ -156,6 +158,46 @@ TEST_F(IAPilotTest, SensorsSeeLivingOtherCarsAndTheArenaEdge) {
                           Case{{70, 80, 0}, true}}) {
         lone->GetTransform()->SetPosition(c.at);
         EXPECT_EQ(lone->IsHittingObstacle(), c.obstacle) << c.at.x << "," << c.at.y << "," << c.at.z;
+    }
+}
+
+// A car's sensor judges the rim from its car's sensors root and its place below it where that is clearly
+// inside the arena (radius 100 here): moved there itself, carried there by the root, or stretched there
+// by the root's scale, a sensor just past the rim reports it as the plain test of its position does.
+TEST_F(IAPilotTest, ACarsSensorReportsTheRimHoweverItGotThere) {
+    CarSensor* sensor = Sensor("SensorClose/SensorLeft");
+    sensor->Reset();
+    engine::Transform* own = sensor->GetTransform();
+    engine::Transform* root = m_ai->GetSensorsRoot();
+    struct Case {
+        const char* how;
+        Vector3
+            to;  // where the sensor's origin is put (for "stretched": the root, turned square to the world)
+        float rootScale;
+        bool obstacle;
+    };
+    const Case cases[] = {
+        {"moved itself", {60, 0.5f, 0}, 1.0f, false},      {"moved itself", {99.9f, 0.5f, 0}, 1.0f, false},
+        {"moved itself", {0, 0.5f, -100.05f}, 1.0f, true}, {"carried", {99.9f, 0.5f, 0}, 1.0f, false},
+        {"carried", {70.8f, 0.5f, 70.8f}, 1.0f, true},     {"stretched", {-95.0f, 0.5f, 0}, 1.0f, false},
+        {"stretched", {-95.0f, 0.5f, 0}, 3.0f, true},
+    };
+    const Vector3 below = own->GetLocalPosition();
+    for (const Case& c : cases) {
+        own->SetLocalPosition(below);
+        root->SetLocalScale(Vector3(1.0f));
+        if (c.how == std::string("moved itself")) {
+            own->SetPosition(c.to);
+        } else if (c.how == std::string("carried")) {
+            root->SetPosition(root->GetPosition() + (c.to - own->GetPosition()));
+        } else {  // the left sensor sits about 2.5 to the root's left, outward here
+            root->SetRotation(engine::Quaternion(1, 0, 0, 0));
+            root->SetPosition(c.to);
+            root->SetLocalScale(Vector3(c.rootScale));
+        }
+        const bool plain = engine::Math::SqrMagnitude(own->GetPosition()) > 100.0f * 100.0f;
+        EXPECT_EQ(plain, c.obstacle) << c.how << " to " << c.to.x << "," << c.to.z;
+        EXPECT_EQ(sensor->IsHittingObstacle(), c.obstacle) << c.how << " to " << c.to.x << "," << c.to.z;
     }
 }
 

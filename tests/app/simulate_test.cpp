@@ -222,8 +222,12 @@ TEST_F(SimulatedCareers, PoliciesShopAsDocumented) {
                 EXPECT_EQ(r["car"], item) << "a bought car is driven";
             }
             if (policy == "none") ADD_FAILURE() << "none buys nothing";
-            if (policy == "cheapest-upgrade") EXPECT_FALSE(isCar) << "cheapest-upgrade buys no car";
-            if (policy == "save-for-next-car") EXPECT_TRUE(isCar) << "no upgrade while a car is left";
+            if (policy == "cheapest-upgrade") {
+                EXPECT_FALSE(isCar) << "cheapest-upgrade buys no car";
+            }
+            if (policy == "save-for-next-car") {
+                EXPECT_TRUE(isCar) << "no upgrade while a car is left";
+            }
         }
         // Saving for the next car buys the cheapest priced one as soon as the wallet covers it.
         if (policy == "save-for-next-car" || policy == "balanced") {
@@ -234,8 +238,9 @@ TEST_F(SimulatedCareers, PoliciesShopAsDocumented) {
                     cheapest = price;
             }
             const bool boughtCar = carsSpent > 0;
-            if (!boughtCar)
+            if (!boughtCar) {
                 EXPECT_TRUE(cheapest == 0 || before < cheapest) << "an affordable car was not bought";
+            }
         }
         if (policy == "cheapest-upgrade") {
             // What is left in the wallet after the visit buys no further level of the driven car.

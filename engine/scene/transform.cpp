@@ -21,6 +21,8 @@ void Transform::MarkDirty(World* world) {
 void Transform::MarkSubtreeDirty() {
     if (m_dirty) return;
     m_dirty = true;
+    if (!m_childCleaned) return;
+    m_childCleaned = false;
     for (const auto& child : m_children)
         child->GetTransform()->MarkSubtreeDirty();
 }
@@ -29,6 +31,7 @@ void Transform::RefreshCache() const {
     const Matrix4 local = Math::TRS(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         m_parent->UpdateCache();
+        m_parent->m_childCleaned = true;
         m_localToWorld = m_parent->m_localToWorld * local;
         m_worldRotation = glm::normalize(m_parent->m_worldRotation * m_localRotation);
         m_lossyScale = m_parent->m_lossyScale * m_localScale;

@@ -116,7 +116,10 @@ private:
 
     // World placement is cached and recomputed on the first read after this node, or one above it,
     // moved. A dirty node's descendants are always dirty too (a clean node implies clean ancestors),
-    // so marking stops at a node that is already dirty.
+    // so marking stops at a node that is already dirty. Marking skips the children too when none of
+    // them was read since this node last marked them (m_childCleaned): a car moves its model root
+    // several times a frame and only a few of the dozens of nodes below are ever read, so this keeps
+    // a move from visiting every node of the subtree (each one a cache miss with a full field).
     void MarkDirty();
     // `world` is the scene this node is in or is entering (null for a detached tree).
     void MarkDirty(World* world);
@@ -135,6 +138,9 @@ private:
 
     uint64_t m_lastEdit = 0;
     mutable bool m_dirty = true;
+    // Set when a child's cache is refreshed, cleared when this node marks its children dirty: while it
+    // is false every child is dirty.
+    mutable bool m_childCleaned = false;
     mutable Matrix4 m_localToWorld{1.0f};
     mutable Quaternion m_worldRotation{1, 0, 0, 0};
     mutable Vector3 m_lossyScale{1.0f};

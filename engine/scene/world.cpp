@@ -225,6 +225,12 @@ void World::ForEachRunning(uint8_t hook, Fn&& fn) {
             if (const Component* ahead = m_components[slots[i + c_passPrefetchDistance]])
                 __builtin_prefetch(&ahead->m_defaultHooks);  // with the flags the pass tests
         }
+        // Most hooks first ask their object (its world, whether it is active): for the one two places
+        // ahead, whose component has arrived by now, ask for that too.
+        if (i + c_passPrefetchDistance / 2 < slots.size()) {
+            const Component* near = m_components[slots[i + c_passPrefetchDistance / 2]];
+            if (near && near->m_gameObject) __builtin_prefetch(&near->m_gameObject->m_world);
+        }
         Component* c = m_components[slots[i]];
         if (gone(slots[i])) {
             stale = true;
@@ -394,6 +400,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
         t->m_parent = parent;
         t->SetPosition(position);
         t->SetRotation(rotation);
+        t->LeaveCleanList();  // it is not the parent's child yet
         t->m_parent = nullptr;
         t->MarkDirty();
     }
@@ -407,6 +414,7 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3& positi
     t->m_parent = parent;
     t->SetPosition(position);
     t->SetRotation(rotation);
+    t->LeaveCleanList();  // it is not the parent's child yet
     t->m_parent = nullptr;
     t->MarkDirty();
     return AddToScene(std::move(copy), parent);
@@ -488,6 +496,7 @@ void World::DestroyObjectNow(GameObject* object) {
     object->MarkDead();
     std::unique_ptr<GameObject> owned;
     if (Transform* parent = object->m_transform.m_parent) {
+        object->m_transform.LeaveCleanList();
         auto& siblings = parent->m_children;
         auto it =
             std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == object; });

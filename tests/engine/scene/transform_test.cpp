@@ -153,9 +153,10 @@ TEST_F(TransformTest, HierarchyQueries) {
 
 // World placements are cached, and a move only visits the nodes below it that were read since they were
 // last marked stale. Whatever was read in between, every node must follow every move above it, also
-// after it changed parents. Nodes: 0 root, 1 a (under root), 2 b (under a), 3 c (under b), 4 d (under a).
+// after it changed parents, and a node that went must not be reached by a later move. Nodes: 0 root, 1 a
+// (under root), 2 b (under a), 3 c (under b), 4 d (under a).
 TEST_F(TransformTest, CachedPlacementFollowsEveryMoveAboveWhateverWasReadInBetween) {
-    enum Op { Move, Read, MoveCUnderD };
+    enum Op { Move, Read, MoveCUnderD, DestroyC };
     struct Step {
         Op What;
         int Node;
@@ -169,6 +170,8 @@ TEST_F(TransformTest, CachedPlacementFollowsEveryMoveAboveWhateverWasReadInBetwe
         {"leaf read, moved to the other branch, new parent moved", {{Read, 3}, {MoveCUnderD, 0}, {Move, 4}}},
         {"leaf read under its new parent, old parent and new parent moved",
          {{MoveCUnderD, 0}, {Read, 3}, {Move, 2}, {Read, 3}, {Move, 4}, {Read, 2}, {Move, 1}}},
+        {"leaf read and destroyed, its parent moved",
+         {{Read, 3}, {DestroyC, 0}, {Move, 2}, {Read, 2}, {Move, 1}}},
     };
     for (const auto& [name, steps] : cases) {
         SCOPED_TRACE(name);
@@ -180,18 +183,25 @@ TEST_F(TransformTest, CachedPlacementFollowsEveryMoveAboveWhateverWasReadInBetwe
         for (int i = 0; i < 5; ++i)
             nodes[i]->SetLocalPosition({static_cast<float>(i + 1), 0, 0});
         int cParent = 2;
+        bool cGone = false;
         float shift = 0.0f;
         for (const Step& step : steps) {
-            if (step.What == Move) nodes[step.Node]->SetLocalPosition(nodes[step.Node]->GetLocalPosition() +
-                                                                      Vector3(0, 0, shift += 1.0f));
+            if (step.What == Move)
+                nodes[step.Node]->SetLocalPosition(nodes[step.Node]->GetLocalPosition() +
+                                                   Vector3(0, 0, shift += 1.0f));
             if (step.What == Read) (void)nodes[step.Node]->GetPosition();
             if (step.What == MoveCUnderD) {
                 nodes[3]->SetParent(nodes[4], false);
                 cParent = 4;
             }
+            if (step.What == DestroyC) {
+                World().DestroyImmediate(nodes[3]->GetGameObject());
+                cGone = true;
+            }
         }
         // Pure translations: a node's world position is the sum of the local ones up its chain.
         for (int i = 0; i < 5; ++i) {
+            if (i == 3 && cGone) continue;
             Vector3 expected(0.0f);
             for (int n = i; n >= 0; n = n == 3 ? cParent : parentOf[n])
                 expected += nodes[n]->GetLocalPosition();

@@ -807,7 +807,30 @@ void PhysicsSystem::RestartBroadphase() {
 void PhysicsSystem::OnFixedStep(float dt) {
     PhysicsWorldState& s = *m_state;
     // Rebuilding may not add or remove objects, so plain index loops are safe here.
-    for (size_t i = 0; i < s.Objects.size(); ++i) {
+    // Each object is a chain of separate heap objects (the physics object, its component, the
+    // component's object with its transform), and with a full field hardly any of them is still in the
+    // cache from the last step: the pass asks for the links of the objects ahead in stages, each stage
+    // reading what the one before asked for.
+    const size_t count = s.Objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 6 < count) __builtin_prefetch(s.Objects[i + 6].get());
+        if (i + 4 < count) {
+            const PhysicsObject* ahead = s.Objects[i + 4].get();
+            __builtin_prefetch(ahead->Kind == PhysicsObjectKind::Body
+                                   ? static_cast<const void*>(ahead->Body)
+                                   : static_cast<const void*>(ahead->Single));
+        }
+        if (i + 2 < count) {
+            const PhysicsObject* near = s.Objects[i + 2].get();
+            const Component* c = near->Kind == PhysicsObjectKind::Body
+                                     ? static_cast<const Component*>(near->Body)
+                                     : static_cast<const Component*>(near->Single);
+            if (c && c->GetGameObject()) {
+                const char* node = reinterpret_cast<const char*>(c->GetTransform());
+                __builtin_prefetch(node);
+                __builtin_prefetch(node + 64);  // the edit count and cached pose lie past the first line
+            }
+        }
         PhysicsObject* obj = s.Objects[i].get();
         if (obj->Kind == PhysicsObjectKind::Body)
             PhysicsSystemOps::SyncBody(s, m_matrix, obj);

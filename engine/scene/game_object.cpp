@@ -110,6 +110,7 @@ void GameObject::RefreshActivation(bool parentActive) {
 
 void GameObject::SetWorldRecursive(World* world) {
     m_world = world;
+    m_transform.m_world = world;
     // Entering the scene counts as becoming active: the next RefreshActivation runs the hooks.
     m_activeInHierarchy = false;
     if (world) {

@@ -10,7 +10,7 @@
 namespace engine {
 
 void Transform::MarkDirty() {
-    MarkDirty(m_gameObject->GetWorld());
+    MarkDirty(m_world);  // the object's world, kept here: its line is seldom in the cache when a node moves
 }
 
 void Transform::MarkDirty(World* world) {
@@ -21,14 +21,29 @@ void Transform::MarkDirty(World* world) {
 void Transform::MarkSubtreeDirty() {
     if (m_dirty) return;
     m_dirty = true;
-    for (const auto& child : m_children)
-        child->GetTransform()->MarkSubtreeDirty();
+    for (Transform* child : m_cleanChildren) {
+        child->m_inCleanList = false;
+        child->MarkSubtreeDirty();
+    }
+    m_cleanChildren.clear();
+}
+
+void Transform::LeaveCleanList() {
+    if (!m_inCleanList) return;
+    m_inCleanList = false;
+    if (!m_parent) return;
+    auto& list = m_parent->m_cleanChildren;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 void Transform::RefreshCache() const {
     const Matrix4 local = Math::TRS(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         m_parent->UpdateCache();
+        if (!m_inCleanList) {
+            m_parent->m_cleanChildren.push_back(const_cast<Transform*>(this));
+            m_inCleanList = true;
+        }
         m_localToWorld = m_parent->m_localToWorld * local;
         m_worldRotation = glm::normalize(m_parent->m_worldRotation * m_localRotation);
         m_lossyScale = m_parent->m_lossyScale * m_localScale;
@@ -199,6 +214,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 scale = GetLossyScale();
 
     std::unique_ptr<GameObject> self;
+    LeaveCleanList();
     if (m_parent) {
         auto& siblings = m_parent->m_children;
         auto it = std::find_if(siblings.begin(), siblings.end(),

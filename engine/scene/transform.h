@@ -116,7 +116,10 @@ private:
 
     // World placement is cached and recomputed on the first read after this node, or one above it,
     // moved. A dirty node's descendants are always dirty too (a clean node implies clean ancestors),
-    // so marking stops at a node that is already dirty.
+    // so marking stops at a node that is already dirty. Marking visits only the children that were
+    // read since this node last marked them (m_cleanChildren): a car moves its model root several times
+    // a frame and only a few of the dozens of nodes below are ever read, so this keeps a move from
+    // visiting every node of the subtree (each one a cache miss with a full field).
     void MarkDirty();
     // `world` is the scene this node is in or is entering (null for a detached tree).
     void MarkDirty(World* world);
@@ -125,6 +128,8 @@ private:
         if (m_dirty) RefreshCache();
     }
     void RefreshCache() const;  // recomputes the world pose from the local one and the parent's
+    // Takes this node out of its parent's m_cleanChildren; called before it leaves the parent.
+    void LeaveCleanList();
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
@@ -135,6 +140,12 @@ private:
 
     uint64_t m_lastEdit = 0;
     mutable bool m_dirty = true;
+    // Every child whose cache is valid is in m_cleanChildren (a child that has since moved by itself may
+    // be too): a child joins when its cache is refreshed, all leave when this node marks them dirty, and
+    // one leaves when it changes parents or goes.
+    mutable std::vector<Transform*> m_cleanChildren;
+    mutable bool m_inCleanList = false;  // this node is in its parent's m_cleanChildren
+    World* m_world = nullptr;            // the scene this node is in (its object's), null when detached
     mutable Matrix4 m_localToWorld{1.0f};
     mutable Quaternion m_worldRotation{1, 0, 0, 0};
     mutable Vector3 m_lossyScale{1.0f};

@@ -196,6 +196,13 @@ void World::StepSeconds(float seconds, float frameTime) {
     }
 }
 
+namespace {
+// How many components ahead a hook pass asks for (see ForEachRunning).
+constexpr size_t c_passPrefetchDistance = 4;
+// Registry holes tolerated before compacting however large the registry (see CompactRegistry).
+constexpr size_t c_minHolesToCompact = 256;
+}  // namespace
+
 template <typename Fn>
 void World::ForEachRunning(uint8_t hook, Fn&& fn) {
     // Each hook keeps the registry slots of the enabled components that may have it, in registry order,
@@ -212,6 +219,18 @@ void World::ForEachRunning(uint8_t hook, Fn&& fn) {
     size_t& i = m_hookPass[h];
     m_hookPassRunning[h] = true;
     for (i = 0; i < slots.size(); ++i) {
+        // A full field lists thousands of components scattered over the heap; the pass is bound by
+        // fetching each one. Ask for the one a few places ahead now, so it arrives while this one runs.
+        if (i + c_passPrefetchDistance < slots.size()) {
+            if (const Component* ahead = m_components[slots[i + c_passPrefetchDistance]])
+                __builtin_prefetch(&ahead->m_defaultHooks);  // with the flags the pass tests
+        }
+        // Most hooks first ask their object (its world, whether it is active): for the one two places
+        // ahead, whose component has arrived by now, ask for that too.
+        if (i + c_passPrefetchDistance / 2 < slots.size()) {
+            const Component* near = m_components[slots[i + c_passPrefetchDistance / 2]];
+            if (near && near->m_gameObject) __builtin_prefetch(&near->m_gameObject->m_world);
+        }
         Component* c = m_components[slots[i]];
         if (gone(slots[i])) {
             stale = true;
@@ -303,26 +322,40 @@ void World::UnregisterComponent(Component* component) {
     if (index >= 0 && index < static_cast<int>(m_components.size()) && m_components[index] == component) {
         m_components[index] = nullptr;
         m_registryHasHoles = true;
+        ++m_registryHoles;
     }
     component->m_registryIndex = -1;
 }
 
 void World::CompactRegistry() {
     if (!m_registryHasHoles) return;
+    // A hole costs each pass one skipped entry, and closing the holes re-numbers every component behind
+    // the first one (each a separate heap object): wait until they are a good part of the registry, so
+    // a full field that loses a few components a frame does not walk all of them every frame.
+    const size_t size = m_components.size();
+    if (m_registryHoles < c_minHolesToCompact && m_registryHoles * 4 < size) return;
+    std::vector<int> moved(size, -1);  // old slot -> new slot, -1 for a hole
     size_t out = 0;
-    for (size_t i = 0; i < m_components.size(); ++i) {
+    for (size_t i = 0; i < size; ++i) {
         if (!m_components[i]) continue;
-        m_components[out] = m_components[i];
-        m_components[out]->m_registryIndex = static_cast<int>(out);
+        moved[i] = static_cast<int>(out);
+        if (out != i) {
+            m_components[out] = m_components[i];
+            m_components[out]->m_registryIndex = static_cast<int>(out);
+            m_hookListed[out] = m_hookListed[i];
+        }
         ++out;
     }
     m_components.resize(out);
+    m_hookListed.resize(out);
     m_registryHasHoles = false;
-    for (std::vector<int>& slots : m_hookSlots)
-        slots.clear();
-    m_hookListed.assign(out, 0);
-    for (size_t i = 0; i < out; ++i)
-        AddHookSlots(static_cast<int>(i));
+    m_registryHoles = 0;
+    // The hook lists keep their order (ascending slots) under the re-numbering.
+    for (std::vector<int>& slots : m_hookSlots) {
+        std::erase_if(slots, [&](int slot) { return moved[slot] < 0; });
+        for (int& slot : slots)
+            slot = moved[slot];
+    }
 }
 
 void World::QueueStart(Component* component) {
@@ -367,6 +400,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
         t->m_parent = parent;
         t->SetPosition(position);
         t->SetRotation(rotation);
+        t->LeaveCleanList();  // it is not the parent's child yet
         t->m_parent = nullptr;
         t->MarkDirty();
     }
@@ -380,6 +414,7 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3& positi
     t->m_parent = parent;
     t->SetPosition(position);
     t->SetRotation(rotation);
+    t->LeaveCleanList();  // it is not the parent's child yet
     t->m_parent = nullptr;
     t->MarkDirty();
     return AddToScene(std::move(copy), parent);
@@ -461,6 +496,7 @@ void World::DestroyObjectNow(GameObject* object) {
     object->MarkDead();
     std::unique_ptr<GameObject> owned;
     if (Transform* parent = object->m_transform.m_parent) {
+        object->m_transform.LeaveCleanList();
         auto& siblings = parent->m_children;
         auto it =
             std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == object; });

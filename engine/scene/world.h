@@ -224,6 +224,7 @@ private:
     std::array<size_t, 4> m_hookPass{};  // per hook: the index its running pass is at
     std::array<bool, 4> m_hookPassRunning{};
     bool m_registryHasHoles = false;
+    size_t m_registryHoles = 0;  // null entries in m_components
     std::vector<Ref<Component>> m_startQueue;
     std::vector<std::unique_ptr<InvokeEntry>> m_invokes;
     std::vector<std::unique_ptr<RoutineState>> m_routines;

@@ -361,13 +361,29 @@ void CarsManager::OnPlayerKilledCar() {
 }
 
 Car* CarsManager::GetClosestCar(const Car* car, float& distance) const {
+    // The cars move between two searches of one frame (each car's own update runs between its
+    // neighbours' pilots), so every search reads every position node afresh; only the list of nodes is
+    // kept, renewed each frame and whenever the field changed.
+    const engine::World* world = GetWorld();
+    const int64_t frame = world ? static_cast<int64_t>(world->GetTime().FrameCount) : -1;
+    if (frame != m_searchFrame || m_searchCars != m_cars) {
+        m_searchCars = m_cars;
+        m_searchNodes.clear();
+        for (const Car* other : m_cars)
+            m_searchNodes.push_back(other->PositionNode());
+        m_searchFrame = frame;
+    }
     float best = std::numeric_limits<float>::max();
     Car* closest = nullptr;
     const engine::Vector3 from = car->GetPosition();
-    for (Car* other : m_cars) {
-        if (other == car || !other->Alive()) continue;
-        const float d = engine::Math::SqrMagnitude(other->GetPosition() - from);
-        if (d < best) {
+    for (size_t i = 0; i < m_searchNodes.size(); ++i) {
+        Car* other = m_searchCars[i];
+        if (other == car) continue;
+        const engine::Vector3 offset = m_searchNodes[i]->GetPosition() - from;
+        const float d = glm::dot(offset, offset);  // Math::SqrMagnitude, inline
+        // Whether it lives is asked only of a car that would be nearer: few are, and the car itself is
+        // otherwise not touched.
+        if (d < best && other->Alive()) {
             best = d;
             closest = other;
         }

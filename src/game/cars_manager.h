@@ -3,6 +3,7 @@
 // circle), starts it, kills cars that fall off, decides the outcome and moves to "success" 2 s later.
 // Also keeps the player's position and kills, picks which opponents may play engine sounds, and
 // answers spatial queries for the other systems.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,12 @@ private:
     std::vector<engine::Ref<engine::GameObject>> m_carObjects;
     std::vector<bool> m_engineEligible;
     std::vector<PlayerDistance> m_distances;  // reused every frame
+    // GetClosestCar's copy of m_cars with each car's position node, taken once a frame: the search runs
+    // for every computer car every frame, and reading the nodes from one array instead of through each
+    // car keeps it to the placement caches it compares.
+    mutable std::vector<Car*> m_searchCars;
+    mutable std::vector<const engine::Transform*> m_searchNodes;
+    mutable int64_t m_searchFrame = -1;
     engine::SkidMarks* m_skidMarks = nullptr;
     bool m_inGame = false;
     float m_gameTime = 0.0f;

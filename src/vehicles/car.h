@@ -87,9 +87,10 @@ public:
     // sliding straight, lower while drifting, 0 at rest.
     float GetDriftDot() const;
     // Inline: the computer pilots' search for the closest car reads every car's position, every frame.
-    engine::Vector3 GetPosition() const {
-        return m_carModel ? m_carModel->GetPosition() : GetTransform()->GetPosition();
-    }
+    engine::Vector3 GetPosition() const { return PositionNode()->GetPosition(); }
+    // The node whose world position GetPosition reports (the model root; the car's own for a car
+    // without one). It is found when the car wakes up.
+    const engine::Transform* PositionNode() const { return m_carModel ? m_carModel : GetTransform(); }
     engine::Vector3 GetDirection() const;
     engine::Vector3 GetGroundUp() const;
     engine::Vector3 GetVelocity() const;

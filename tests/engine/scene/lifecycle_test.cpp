@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/hook_recorder.h"
 #include "support/test_world.h"
@@ -197,6 +199,44 @@ TEST_F(LifecycleTest, ComponentsEnabledDuringAPassKeepTheRegistryOrder) {
     StepFrame();
     EXPECT_THAT(Take(), ElementsAre("before.Update", "switch.Update", "after.Update", "flicker.Update",
                                     "before.LateUpdate", "after.LateUpdate", "flicker.LateUpdate"));
+}
+
+// Destroyed components leave holes in the registry that are closed only once there are enough of them,
+// and closing them re-numbers the rest. Neither the holes nor the re-numbering may change who runs or in
+// which order, also for components that were disabled across it and come back.
+TEST_F(LifecycleTest, RegistryHolesAndTheirClosingKeepTheOrder) {
+    std::vector<HookRecorder*> recorders;
+    for (int i = 0; i < 10; ++i)
+        recorders.push_back(Recorder(World().CreateGameObject("r"), std::to_string(i)));
+    StepFrame();
+    recorders[6]->SetEnabled(false);
+    recorders[8]->SetEnabled(false);
+    const auto updates = [&] {
+        std::vector<std::string> out;
+        for (const std::string& entry : Take()) {
+            if (entry.ends_with(".Update")) out.push_back(entry.substr(0, entry.find('.')));
+        }
+        return out;
+    };
+    // One hole in ten stays open; three are closed at the end of their frame.
+    for (const std::vector<int>& gone : {std::vector<int>{1}, std::vector<int>{3, 4}}) {
+        for (int i : gone)
+            World().Destroy(recorders[i]->GetGameObject());
+        StepFrame();
+        StepFrame();
+        Take();
+        StepFrame();
+        const std::vector<std::string> expected =
+            gone.size() == 1 ? std::vector<std::string>{"0", "2", "3", "4", "5", "7", "9"}
+                             : std::vector<std::string>{"0", "2", "5", "7", "9"};
+        EXPECT_EQ(updates(), expected);
+    }
+    recorders[8]->SetEnabled(true);
+    recorders[6]->SetEnabled(true);
+    StepFrame();
+    Take();
+    StepFrame();
+    EXPECT_EQ(updates(), (std::vector<std::string>{"0", "2", "5", "6", "7", "8", "9"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdateNextFrame) {

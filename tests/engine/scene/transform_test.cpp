@@ -1,5 +1,7 @@
 // Transform placement: world and local conversions under rotated, scaled parents, and the movers.
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include "support/test_world.h"
 
@@ -147,6 +149,66 @@ TEST_F(TransformTest, HierarchyQueries) {
     EXPECT_EQ(m_child->GetParent(), nullptr);
     ExpectNear(m_child->GetPosition(), world);
     EXPECT_EQ(World().Find("child"), m_child->GetGameObject());
+}
+
+// World placements are cached, and a move only visits the nodes below it that were read since they were
+// last marked stale. Whatever was read in between, every node must follow every move above it, also
+// after it changed parents, and a node that went must not be reached by a later move. Nodes: 0 root, 1 a
+// (under root), 2 b (under a), 3 c (under b), 4 d (under a).
+TEST_F(TransformTest, CachedPlacementFollowsEveryMoveAboveWhateverWasReadInBetween) {
+    enum Op { Move, Read, MoveCUnderD, DestroyC };
+    struct Step {
+        Op What;
+        int Node;
+    };
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+        {"leaf read, root moved", {{Read, 3}, {Move, 0}}},
+        {"leaf read, middle moved, middle re-read, root moved", {{Read, 3}, {Move, 1}, {Read, 1}, {Move, 0}}},
+        {"one branch read, the other's parent moved", {{Read, 4}, {Move, 1}, {Read, 3}, {Move, 2}}},
+        {"reads and moves walking up",
+         {{Read, 2}, {Move, 2}, {Read, 1}, {Move, 0}, {Read, 0}, {Move, 1}, {Read, 3}, {Move, 0}}},
+        {"leaf read, moved to the other branch, new parent moved", {{Read, 3}, {MoveCUnderD, 0}, {Move, 4}}},
+        {"leaf read under its new parent, old parent and new parent moved",
+         {{MoveCUnderD, 0}, {Read, 3}, {Move, 2}, {Read, 3}, {Move, 4}, {Read, 2}, {Move, 1}}},
+        {"leaf read and destroyed, its parent moved",
+         {{Read, 3}, {DestroyC, 0}, {Move, 2}, {Read, 2}, {Move, 1}}},
+    };
+    for (const auto& [name, steps] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<Transform*> nodes;
+        nodes.push_back(World().CreateGameObject("root")->GetTransform());
+        const int parentOf[] = {-1, 0, 1, 2, 1};
+        for (int i = 1; i < 5; ++i)
+            nodes.push_back(nodes[parentOf[i]]->GetGameObject()->AddChild("n")->GetTransform());
+        for (int i = 0; i < 5; ++i)
+            nodes[i]->SetLocalPosition({static_cast<float>(i + 1), 0, 0});
+        int cParent = 2;
+        bool cGone = false;
+        float shift = 0.0f;
+        for (const Step& step : steps) {
+            if (step.What == Move)
+                nodes[step.Node]->SetLocalPosition(nodes[step.Node]->GetLocalPosition() +
+                                                   Vector3(0, 0, shift += 1.0f));
+            if (step.What == Read) (void)nodes[step.Node]->GetPosition();
+            if (step.What == MoveCUnderD) {
+                nodes[3]->SetParent(nodes[4], false);
+                cParent = 4;
+            }
+            if (step.What == DestroyC) {
+                World().DestroyImmediate(nodes[3]->GetGameObject());
+                cGone = true;
+            }
+        }
+        // Pure translations: a node's world position is the sum of the local ones up its chain.
+        for (int i = 0; i < 5; ++i) {
+            if (i == 3 && cGone) continue;
+            Vector3 expected(0.0f);
+            for (int n = i; n >= 0; n = n == 3 ? cParent : parentOf[n])
+                expected += nodes[n]->GetLocalPosition();
+            EXPECT_EQ(nodes[i]->GetPosition(), expected) << "node " << i;
+        }
+        World().DestroyImmediate(nodes[0]->GetGameObject());
+    }
 }
 
 }  // namespace

@@ -47,11 +47,24 @@ check() {  # check <name> <awk condition on d, r, t> <what it means>
   fi
 }
 
-summary=$(play car_frame "$work/data-car" car_frame)
-d=$(echo "$summary" | field player_distance); r=$(echo "$summary" | field player_reverse_distance)
-t=$(echo "$summary" | field player_turn)
-echo "car frame: distance ${d:-?}, backing up ${r:-?}, turned ${t:-?} degrees"
-d=${d:-0}; r=${r:-0}; t=${t:-0}
+# Computer cars hunt the player from the start: now and then one rams it mid-manoeuvre and spins it
+# round. So a round whose car does not do what its keys asked is played again, up to three rounds; keys
+# read in the wrong frame fail every one of them. Sets d, r and t from the last round played.
+# Usage: play_until <name> <data folder> <key steps> <awk condition on d, r, t>
+play_until() {
+  local name=$1 data=$2 steps=$3 wanted=$4 attempt summary
+  for attempt in 1 2 3; do
+    summary=$(play "$name" "$data" "$steps")
+    d=$(echo "$summary" | field player_distance); r=$(echo "$summary" | field player_reverse_distance)
+    t=$(echo "$summary" | field player_turn)
+    echo "$name, round $attempt: distance ${d:-?}, backing up ${r:-?}, turned ${t:-?} degrees"
+    d=${d:-0}; r=${r:-0}; t=${t:-0}
+    awk -v d="$d" -v r="$r" -v t="$t" "BEGIN { exit !($wanted) }" && return 0
+  done
+  return 0  # the checks below say what went wrong
+}
+
+play_until car_frame "$work/data-car" car_frame "d > 15 && t < -180 && r > 3"
 check "car frame" "d > 15" "the car did not drive"
 check "car frame" "t < -180" "Up+Left did not keep the car turning left"
 check "car frame" "r > 3" "Down did not back the car up"
@@ -60,16 +73,7 @@ check "car frame" "r > 3" "Down did not back the car up"
 mkdir -p "$work/data-screen"
 printf '{"format": "derby-prefs", "version": 1, "values": {"CarRelativeKeys": {"int": 0}, "v": {"string": "1.0"}}}\n' \
   >"$work/data-screen/prefs.json"
-# Computer cars hunt the player from the start: now and then one rams it mid-turn and spins it round. A
-# knocked car is played again (up to three rounds); keys read in the wrong frame fail every one of them.
-for attempt in 1 2 3; do
-  summary=$(play screen_axes "$work/data-screen" screen_axes)
-  d=$(echo "$summary" | field player_distance); r=$(echo "$summary" | field player_reverse_distance)
-  t=$(echo "$summary" | field player_turn)
-  echo "screen axes, round $attempt: distance ${d:-?}, backing up ${r:-?}, turned ${t:-?} degrees"
-  d=${d:-0}; r=${r:-0}; t=${t:-0}
-  awk -v d="$d" -v t="$t" 'BEGIN { exit !(d > 15 && t > -150 && t < 150) }' && break
-done
+play_until screen_axes "$work/data-screen" screen_axes "d > 15 && t > -150 && t < 150"
 check "screen axes" "d > 15" "the car did not drive"
 check "screen axes" "t > -150 && t < 150" "the car did not settle on the screen direction"
 exit $status

@@ -114,38 +114,13 @@ void ParticleSystem::EmitCount(int count, bool placed) {
     if (count > 0) m_wasAlive = true;
 }
 
-// Unplaced, the particle gets its lifetime, size, rotation and colour from the very same draws of the
-// generator, and no position or velocity: what happens to the system later (how long it lives, when it
-// stops) is the same as for a placed one.
+// Unplaced, the particle takes the very same draws of the generator (shape, speed, lifetime, size,
+// rotation, colour) but keeps no position or velocity: what happens to the system later (how long it
+// lives, when it stops) is the same as for a placed one.
 void ParticleSystem::EmitOne(bool placed) {
     if (static_cast<int>(m_particles.size()) >= std::max(0, MaxParticles)) return;
     Particle p;
     Vector3 pos(0.0f), dir = Math::Forward;
-    if (!placed) {
-        switch (Shape) {
-            case ParticleShape::Point:
-                break;
-            case ParticleShape::Sphere:
-            case ParticleShape::Hemisphere:
-                m_random.Range(-1.0f, 1.0f);  // RandomUnit's two draws, then the radius
-                m_random.Range(0.0f, 2.0f * Math::Pi);
-                m_random.Value();
-                break;
-            case ParticleShape::Cone:
-                m_random.Range(0.0f, 2.0f * Math::Pi);
-                m_random.Value();
-                break;
-        }
-        Pick(m_random, StartSpeed);
-        p.StartLifetime = std::max(1e-4f, Pick(m_random, StartLifetime));
-        p.RemainingLifetime = p.StartLifetime;
-        p.StartSize = Pick(m_random, StartSize);
-        p.Rotation = Pick(m_random, StartRotation);
-        p.StartColor = Color::Lerp(StartColorMin, StartColorMax, m_random.Value());
-        p.RandomSeed = m_random.NextU32();
-        m_particles.push_back(p);
-        return;
-    }
     switch (Shape) {
         case ParticleShape::Point:
             break;
@@ -177,6 +152,10 @@ void ParticleSystem::EmitOne(bool placed) {
     p.Rotation = Pick(m_random, StartRotation);
     p.StartColor = Color::Lerp(StartColorMin, StartColorMax, m_random.Value());
     p.RandomSeed = m_random.NextU32();
+    if (!placed) {
+        m_particles.push_back(p);
+        return;
+    }
     if (Space == SimulationSpace::World && GetGameObject()) {
         const Transform* t = GetTransform();
         p.Position = t->TransformPoint(pos);

@@ -6,9 +6,9 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
+#include "engine/base/float_bits.h"
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/dbvt_rebuild.h"
@@ -250,12 +250,6 @@ namespace {
 // and a few skid probes per car), so that probes rarely evict each other.
 constexpr size_t c_staticRayMemoSlots = 4096;
 
-uint32_t Bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 // The memo slot of a ray, with its inputs as bits (so -0 and 0, or two NaNs, are never confused).
 StaticRayMemo& MemoSlot(PhysicsWorldState& s, const uint32_t (&key)[9]) {
     if (s.StaticRays.empty()) s.StaticRays.resize(c_staticRayMemoSlots);
@@ -277,9 +271,10 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
     // the layers: when none of them changed since it was last cast, its answer is the one kept.
     StaticRayMemo* memo = nullptr;
     if ((layerMask & DynamicLayerMask(s)) == 0) {
-        const uint32_t key[9] = {Bits(origin.x),    Bits(origin.y),    Bits(origin.z),
-                                 Bits(direction.x), Bits(direction.y), Bits(direction.z),
-                                 Bits(maxDistance), layerMask,         hitTriggers ? 1u : 0u};
+        const uint32_t key[9] = {
+            FloatBits(origin.x),    FloatBits(origin.y),    FloatBits(origin.z),    FloatBits(direction.x),
+            FloatBits(direction.y), FloatBits(direction.z), FloatBits(maxDistance), layerMask,
+            hitTriggers ? 1u : 0u};
         memo = &MemoSlot(s, key);
         const uint64_t layerChanges = s.Scene->LayerChanges();
         if (memo->StaticEdits == s.StaticEdits && memo->LayerChanges == layerChanges &&

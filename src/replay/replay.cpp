@@ -1,5 +1,5 @@
 #include "replay/replay.h"
-#include "replay/float_bits.h"
+#include "engine/base/float_bits.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +12,11 @@
 #include <sstream>
 
 namespace derby::replay {
+
+using engine::BitsDouble;
+using engine::BitsFloat;
+using engine::DoubleBits;
+using engine::FloatBits;
 
 namespace {
 

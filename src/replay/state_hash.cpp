@@ -5,18 +5,20 @@
 
 #include "bonuses/bonus.h"
 #include "bonuses/bonus_manager.h"
+#include "engine/base/float_bits.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "game/cars_manager.h"
-#include "replay/float_bits.h"
 #include "vehicles/car.h"
 #include "vehicles/car_damage_point.h"
 #include "vehicles/car_damages.h"
 #include "vehicles/car_dents.h"
 
 namespace derby::replay {
+
+using engine::FloatBits;
 
 namespace {
 

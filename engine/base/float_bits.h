@@ -1,10 +1,10 @@
 #pragma once
-// The bits of a float or double and back, for the recording's byte layout and the state hash
+// The bits of a float or double and back, for byte layouts, hashes and bit-exact comparisons
 // (memcpy: the web build's library has no std::bit_cast).
 #include <cstdint>
 #include <cstring>
 
-namespace derby::replay {
+namespace engine {
 
 inline uint32_t FloatBits(float v) {
     uint32_t b;
@@ -27,4 +27,4 @@ inline double BitsDouble(uint64_t b) {
     return v;
 }
 
-}  // namespace derby::replay
+}  // namespace engine

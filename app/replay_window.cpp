@@ -93,7 +93,10 @@ void ReplayTheater::HandleControls() {
     if (playback.LiveKeyPressed(engine::Key::Alpha1)) m_speed = 1;
     if (playback.LiveKeyPressed(engine::Key::Alpha2)) m_speed = 2;
     if (playback.LiveKeyPressed(engine::Key::Alpha4)) m_speed = 4;
-    if (playback.LiveKeyPressed(engine::Key::Escape)) m_holdLeft = 0.0f, playback.Release();
+    if (playback.LiveKeyPressed(engine::Key::Escape)) {
+        m_holdLeft = 0.0f;
+        playback.Release();
+    }
     if (playback.LiveClicked()) {
         const engine::ApplicationState& app = m_playback->World->GetApplication();
         const ControlLayout layout(app.ScreenWidth, app.ScreenHeight);
@@ -140,10 +143,6 @@ void ReplayTheater::End() {
     m_replay.reset();
     m_game.MakeCurrent();
 }
-
-}  // namespace derby::app
-
-namespace derby::app {
 
 bool PrepareReplayWindow(const Options& options, engine::platform::WindowOptions& window,
                          std::optional<replay::Replay>& replay) {

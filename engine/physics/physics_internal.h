@@ -9,7 +9,6 @@
 #include "engine/base/math.h"
 #include "engine/physics/contact_dispatch.h"
 
-class btBroadphaseInterface;
 class btOverlappingPairCache;
 class btCollisionDispatcher;
 struct btCollisionAlgorithmCreateFunc;
@@ -33,6 +32,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class SpringJoint;
+class SweepBroadphase;
 class World;
 
 enum class PhysicsObjectKind {
@@ -120,7 +120,7 @@ struct PhysicsWorldState {
     std::unique_ptr<btCollisionDispatcher> Dispatcher;
     // The broad phase's pair cache, which finds a leaving object's pairs without walking them all.
     std::unique_ptr<btOverlappingPairCache> PairCache;
-    std::unique_ptr<btBroadphaseInterface> Broadphase;
+    std::unique_ptr<SweepBroadphase> Broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;
     std::unique_ptr<btDiscreteDynamicsWorld> World;
     // Layer group/mask test, and no pairs between the parts and triggers of one body.

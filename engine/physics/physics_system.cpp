@@ -14,6 +14,7 @@
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/spring_joint.h"
+#include "engine/physics/sweep_broadphase.h"
 #include "engine/scene/world.h"
 #include "engine/storage/resources.h"
 
@@ -184,7 +185,7 @@ PhysicsWorldState::PhysicsWorldState()
       // prune orders by position and by its own handle numbers, which start again whenever the world is
       // emptied (see RestartBroadphase). Its pairs live in the indexed pair cache.
       PairCache(std::make_unique<IndexedPairCache>()),
-      Broadphase(std::make_unique<bt32BitAxisSweep3>(
+      Broadphase(std::make_unique<SweepBroadphase>(
           btVector3(-c_worldHalfExtent, -c_worldHalfExtent, -c_worldHalfExtent),
           btVector3(c_worldHalfExtent, c_worldHalfExtent, c_worldHalfExtent), c_maxBroadphaseHandles,
           PairCache.get())),
@@ -660,11 +661,14 @@ void PhysicsSystem::BodyKinematicChanged(Rigidbody* rb) {
     }
     // Out and back in with the same layers: the world's set of moving layers stays what it was (renewing
     // it walks every object, and a full field switches bodies many times a step).
+    // The broad phase holds the body's place while it is out (see SweepBroadphase).
     const bool wasIn = obj->InWorld;
     const bool layersStale = m_state->DynamicLayersStale;
+    if (wasIn) m_state->Broadphase->HoldNextRemoval();
     PhysicsSystemOps::Detach(*m_state, obj);
     rb->ApplySettings();
     PhysicsSystemOps::Attach(*m_state, m_matrix, obj);
+    m_state->Broadphase->EndHold();
     if (wasIn) m_state->DynamicLayersStale = layersStale;
 }
 

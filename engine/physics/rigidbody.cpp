@@ -291,6 +291,8 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {
+    // A kinematic body takes no torque: its pose is not read for nothing (a car spins both its bodies).
+    if (!BodyOf(m_object) || m_isKinematic) return;
     AddTorque(GetRotation() * torque, mode);
 }
 

@@ -294,6 +294,9 @@ Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
 }
 
 void ParticleSystem::Update() {
+    // A system that emits nothing, shows nothing and has already stopped has nothing to advance (a full
+    // field carries a thousand such systems: smoke, sparks and fire waiting for their car's moment).
+    if (!m_emitting && m_particles.empty() && !m_playing && !m_wasAlive) return;
     World* world = GetWorld();
     if (!world) return;
     // Where nothing is drawn (a headless run) only the timeline is kept: the same emissions, lifetimes and

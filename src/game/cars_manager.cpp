@@ -362,17 +362,23 @@ void CarsManager::OnPlayerKilledCar() {
 
 Car* CarsManager::GetClosestCar(const Car* car, float& distance) const {
     // The cars move between two searches of one frame (each car's own update runs between its
-    // neighbours' pilots), so every search reads every position node afresh; only the list of nodes is
-    // kept, renewed each frame and whenever the field changed.
+    // neighbours' pilots), so every search reads current positions: a small field's by scanning every
+    // position node, a large field's from the grid, which files again each car that moved.
     const engine::World* world = GetWorld();
     const int64_t frame = world ? static_cast<int64_t>(world->GetTime().FrameCount) : -1;
-    if (frame != m_searchFrame || m_searchCars != m_cars) {
+    const bool useGrid = m_cars.size() >= c_closestCarGridFieldSize;
+    if (frame != m_searchFrame || m_searchCars != m_cars || (useGrid && m_closestCarGrid.Size() != m_cars.size())) {
         m_searchCars = m_cars;
         m_searchNodes.clear();
         for (const Car* other : m_cars)
             m_searchNodes.push_back(other->PositionNode());
         m_searchFrame = frame;
+        if (useGrid)
+            m_closestCarGrid.Reset(m_cars);
+        else
+            m_closestCarGrid.Clear();
     }
+    if (useGrid) return m_closestCarGrid.Find(car, distance);
     float best = std::numeric_limits<float>::max();
     Car* closest = nullptr;
     const engine::Vector3 from = car->GetPosition();

@@ -111,7 +111,12 @@ private:
     mutable int64_t m_searchFrame = -1;
     // From this many cars on, the search asks a grid of the positions instead of scanning the field.
     static constexpr size_t c_closestCarGridFieldSize = 40;
-    mutable ClosestCarGrid m_closestCarGrid;  // filed afresh with the node list
+    // The grid follows the field each frame and whenever m_cars changed (every change counts one in
+    // m_fieldChanges).
+    mutable ClosestCarGrid m_closestCarGrid;
+    mutable int64_t m_gridFrame = -1;
+    mutable uint64_t m_gridFieldChanges = 0;
+    uint64_t m_fieldChanges = 0;
     engine::SkidMarks* m_skidMarks = nullptr;
     bool m_inGame = false;
     float m_gameTime = 0.0f;

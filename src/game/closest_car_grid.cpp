@@ -8,10 +8,10 @@
 
 namespace {
 
-// Cell side in metres. A power of two, so a coordinate's cell (x / side, floored) is exact and the
-// distance bound below needs no slack for it. Cars are about 4 m long and a full arena puts them a
-// few metres apart.
-constexpr float c_cellSize = 8.0f;
+// Cell side in metres. A power of two, so a coordinate's cell (x / side, floored) is exact (denormals
+// aside) and the distance bound below needs no slack for it. Cars are about 4 m long; of 8 and 16 m
+// cells, 16 m cost a quarter fewer instructions per search in a 200-car round.
+constexpr float c_cellSize = 16.0f;
 constexpr double c_cellSizeD = c_cellSize;
 // Beyond this distance from the origin (metres, on x or z) a car is kept off the grid.
 constexpr float c_gridReach = 1048576.0f;
@@ -54,6 +54,13 @@ void ClosestCarGrid::Reset(const std::vector<Car*>& cars) {
         node->SetPoseWatch(this, static_cast<uint32_t>(i));
         Refile(static_cast<uint32_t>(i));
     }
+}
+
+void ClosestCarGrid::Follow(const std::vector<Car*>& cars) {
+    bool same = cars == m_cars;
+    for (size_t i = 0; same && i < cars.size(); ++i)
+        same = cars[i]->PositionNode() == m_nodes[i];
+    if (!same) Reset(cars);
 }
 
 void ClosestCarGrid::OnPoseStale(uint32_t tag) {
@@ -113,21 +120,6 @@ void ClosestCarGrid::Refile(uint32_t index) {
     Link(index, cell);
 }
 
-void ClosestCarGrid::TestCell(int cell, const Car* car, const engine::Vector3& from, float& best,
-                              int& bestIndex) const {
-    for (int i = m_heads[cell]; i != c_none; i = m_next[i]) {
-        Car* other = m_cars[i];
-        if (other == car) continue;
-        const engine::Vector3 offset = m_positions[i] - from;
-        const float d = glm::dot(offset, offset);  // as the plain scan computes it
-        // Nearer, or as near and earlier in the list: the scan keeps the first of equal distances.
-        if ((d < best || (d == best && i < bestIndex)) && other->Alive()) {
-            best = d;
-            bestIndex = i;
-        }
-    }
-}
-
 Car* ClosestCarGrid::ScanFiled(const Car* car, const engine::Vector3& from, float& distance) const {
     float best = std::numeric_limits<float>::max();
     Car* closest = nullptr;
@@ -158,7 +150,21 @@ Car* ClosestCarGrid::Find(const Car* car, float& distance) {
 
     float best = std::numeric_limits<float>::max();
     int bestIndex = c_none;
-    TestCell(c_farCell, car, from, best, bestIndex);
+    // Tests the cars of one cell against the best so far, by (squared distance, list index).
+    auto testCell = [&](int cell) {
+        for (int i = m_heads[cell]; i != c_none; i = m_next[i]) {
+            Car* other = m_cars[i];
+            if (other == car) continue;
+            const engine::Vector3 offset = m_positions[i] - from;
+            const float d = glm::dot(offset, offset);  // as the plain scan computes it
+            // Nearer, or as near and earlier in the list: the scan keeps the first of equal distances.
+            if ((d < best || (d == best && i < bestIndex)) && other->Alive()) {
+                best = d;
+                bestIndex = i;
+            }
+        }
+    };
+    testCell(c_farCell);
     const Cell centre = CellOf(from);
     // Past this many cells the field is sparse around the car (few cars left, far apart): the scan of
     // the filed positions is then cheaper, and answers the same.
@@ -168,28 +174,30 @@ Car* ClosestCarGrid::Find(const Car* car, float& distance) {
     for (int r = 0;; ++r) {
         if (r > maxRing || visited > cellBudget) return ScanFiled(car, from, distance);
         if (r == 0) {
-            TestCell(CellIndex(centre.x, centre.z), car, from, best, bestIndex);
+            testCell(CellIndex(centre.x, centre.z));
             visited = 1;
         } else {
-            for (int i = -r; i <= r; ++i) {
-                TestCell(CellIndex(centre.x + i, centre.z - r), car, from, best, bestIndex);
-                TestCell(CellIndex(centre.x + i, centre.z + r), car, from, best, bestIndex);
+            for (int x = centre.x - r; x <= centre.x + r; ++x) {
+                testCell(CellIndex(x, centre.z - r));
+                testCell(CellIndex(x, centre.z + r));
             }
-            for (int j = -r + 1; j <= r - 1; ++j) {
-                TestCell(CellIndex(centre.x - r, centre.z + j), car, from, best, bestIndex);
-                TestCell(CellIndex(centre.x + r, centre.z + j), car, from, best, bestIndex);
+            for (int z = centre.z - r + 1; z <= centre.z + r - 1; ++z) {
+                testCell(CellIndex(centre.x - r, z));
+                testCell(CellIndex(centre.x + r, z));
             }
             visited += 8 * r;
         }
         // Every car not yet tested lies outside the searched block of cells, at least `gap` away on x or
-        // z, so its squared distance is at least gap² (the scan's float rounding takes off less than a
-        // few parts in 10^7, the margins below take off more). Stop only when that exceeds the best:
-        // an equal distance could still win from an earlier place in the list.
+        // z, so its squared distance is at least gap². The margins below only make the bound smaller:
+        // 1 mm for a denormal coordinate whose cell rounds the wrong way, a part in 10^6 for the scan's
+        // float rounding (a few parts in 10^7). Stop only when the bound exceeds the best: an equal
+        // distance could still win from an earlier place in the list.
         const double fx = from.x;
         const double fz = from.z;
-        const double gap = std::min(std::min(fx - (centre.x - r) * c_cellSizeD, (centre.x + r + 1) * c_cellSizeD - fx),
-                                    std::min(fz - (centre.z - r) * c_cellSizeD, (centre.z + r + 1) * c_cellSizeD - fz));
-        const double bound = gap * (1.0 - 1e-9);
+        const double gap =
+            std::min(std::min(fx - (centre.x - r) * c_cellSizeD, (centre.x + r + 1) * c_cellSizeD - fx),
+                     std::min(fz - (centre.z - r) * c_cellSizeD, (centre.z + r + 1) * c_cellSizeD - fz));
+        const double bound = gap * (1.0 - 1e-9) - 1e-3;
         if (bound > 0.0 && bound * bound * (1.0 - 1e-6) > static_cast<double>(best)) break;
     }
     distance = std::sqrt(best);

@@ -31,6 +31,8 @@ public:
     // Files every car of the field afresh (their position nodes, their positions) and watches the nodes;
     // the cars must stay alive until the next Reset or Clear.
     void Reset(const std::vector<Car*>& cars);
+    // Reset, unless the field and its position nodes are the ones filed (their moves are then known).
+    void Follow(const std::vector<Car*>& cars);
     // Stops watching and forgets the field.
     void Clear();
 
@@ -63,15 +65,13 @@ private:
     static int CellIndex(int x, int z) {
         return ((x & (c_gridSide - 1)) << c_gridBits) | (z & (c_gridSide - 1));
     }
-    // Tests the cars of one cell against the best so far, by (squared distance, list index).
-    void TestCell(int cell, const Car* car, const engine::Vector3& from, float& best, int& bestIndex) const;
     Car* ScanFiled(const Car* car, const engine::Vector3& from, float& distance) const;
 
     std::vector<Car*> m_cars;
     std::vector<const engine::Transform*> m_nodes;  // null once a node is gone
-    std::vector<engine::Vector3> m_positions;        // each node's world position when last filed
-    std::vector<int> m_cellOf;                       // each car's cell
-    std::vector<int> m_next;                         // the cars of a cell, linked both ways
+    std::vector<engine::Vector3> m_positions;       // each node's world position when last filed
+    std::vector<int> m_cellOf;                      // each car's cell
+    std::vector<int> m_next;                        // the cars of a cell, linked both ways
     std::vector<int> m_previous;
     std::vector<int> m_heads = std::vector<int>(c_farCell + 1, c_none);
     std::vector<uint32_t> m_stale;  // cars whose node reported since they were last filed

@@ -18,8 +18,8 @@ uint32_t Bits(float f) {
     return b;
 }
 
-// A field large enough for the manager's grid; no frame is stepped while the cars are moved by hand,
-// so the grid must learn every move from the nodes, between two searches of the same frame.
+// A field large enough for the manager's grid. No frame is stepped while the cars are moved by hand, as
+// between two pilots' searches of one frame: the grid must learn every move from the nodes.
 class ClosestCarGridTest : public MatchTest {
 protected:
     static constexpr int c_fieldSize = 60;
@@ -32,7 +32,8 @@ protected:
     // Every car's answer from the manager against the plain scan: the same car, the same float.
     void ExpectAllAnswersAsTheScan(const char* when) {
         const auto& cars = Cars().GetCars();
-        for (size_t i = 0; i < cars.size(); ++i) ExpectAnswerAsTheScan(cars[i], when);
+        for (size_t i = 0; i < cars.size(); ++i)
+            ExpectAnswerAsTheScan(cars[i], when);
     }
     void ExpectAnswerAsTheScan(const Car* car, const char* when) {
         float gridDistance = -1.0f;
@@ -40,7 +41,8 @@ protected:
         Car* fromGrid = Cars().GetClosestCar(car, gridDistance);
         Car* fromScan = ClosestCarGrid::Scan(Cars().GetCars(), car, scanDistance);
         ASSERT_EQ(fromGrid, fromScan) << when;
-        ASSERT_EQ(Bits(gridDistance), Bits(scanDistance)) << when << ": " << gridDistance << " vs " << scanDistance;
+        ASSERT_EQ(Bits(gridDistance), Bits(scanDistance))
+            << when << ": " << gridDistance << " vs " << scanDistance;
         ++m_searches;
     }
     int m_searches = 0;
@@ -99,7 +101,8 @@ TEST_F(ClosestCarGridTest, AnswersAsTheScanWhileCarsMoveThroughAnyNodeBetweenSea
         if (round % 25 == 0)
             ExpectAllAnswersAsTheScan("after a move");
         else
-            for (int k = 0; k < 3; ++k) ExpectAnswerAsTheScan(cars[anyCar(random)], "after a move");
+            for (int k = 0; k < 3; ++k)
+                ExpectAnswerAsTheScan(cars[anyCar(random)], "after a move");
     }
     // Each car alone on its own mirror image across the origin: ties between pairs everywhere.
     for (size_t i = 0; i < cars.size(); ++i) {
@@ -128,7 +131,7 @@ TEST_F(ClosestCarGridTest, AnswersAsTheScanWhileCarsMoveThroughAnyNodeBetweenSea
 
 TEST_F(ClosestCarGridTest, AnswersAsTheScanThroughAMatchPlayed) {
     // The cars drive, collide and die by themselves, their nodes moved by the physics and the cars' own
-    // updates; the answers between frames must still be the scan's.
+    // updates; the grid is kept from frame to frame, so it must have heard of every one of those moves.
     for (int frame = 0; frame < 240; ++frame) {
         StepFrame();
         if (frame % 10 == 0) ExpectAllAnswersAsTheScan("during the match");

@@ -12,7 +12,6 @@
 namespace engine {
 
 class GameObject;
-class Transform;
 class World;
 
 // Told when a watched node's cached world pose goes stale: the node, or one above it, moved since the

@@ -28,8 +28,8 @@ public:
     // How many cars are filed (0 until the first Reset).
     size_t Size() const { return m_cars.size(); }
 
-    // Files every car of the field afresh (their position nodes, their positions) and watches the nodes;
-    // the cars must stay alive until the next Reset or Clear.
+    // Files every car of the field afresh (their position nodes, their positions) and watches the nodes.
+    // The cars must live while they are filed; a node that goes first only takes its car off the grid.
     void Reset(const std::vector<Car*>& cars);
     // Reset, unless the field and its position nodes are the ones filed (their moves are then known).
     void Follow(const std::vector<Car*>& cars);
@@ -45,7 +45,7 @@ public:
     void OnWatchedNodeGone(uint32_t tag) override;
 
 private:
-    static constexpr int c_gridBits = 6;  // 64 x 64 cells, wrapped: cars 512 m apart may share one
+    static constexpr int c_gridBits = 6;  // 64 x 64 cells, wrapped: cars 1024 m apart may share one
     static constexpr int c_gridSide = 1 << c_gridBits;
     static constexpr int c_farCell = c_gridSide * c_gridSide;  // the cell of cars off the grid's reach
     static constexpr int c_none = -1;

@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
+#include "engine/base/float_bits.h"
 #include "game/closest_car_grid.h"
 #include "game/match_fixture.h"
 
 namespace {
 
 using derby::test::MatchTest;
-
-uint32_t Bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 // A field large enough for the manager's grid. No frame is stepped while the cars are moved by hand, as
 // between two pilots' searches of one frame: the grid must learn every move from the nodes.
@@ -41,7 +35,7 @@ protected:
         Car* fromGrid = Cars().GetClosestCar(car, gridDistance);
         Car* fromScan = ClosestCarGrid::Scan(Cars().GetCars(), car, scanDistance);
         ASSERT_EQ(fromGrid, fromScan) << when;
-        ASSERT_EQ(Bits(gridDistance), Bits(scanDistance))
+        ASSERT_EQ(engine::FloatBits(gridDistance), engine::FloatBits(scanDistance))
             << when << ": " << gridDistance << " vs " << scanDistance;
         ++m_searches;
     }

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+Transform::~Transform() {
+    if (m_poseWatch) m_poseWatch->OnWatchedNodeGone(m_poseWatchTag);
+}
+
 void Transform::MarkDirty() {
     MarkDirty(m_world);  // the object's world, kept here: its line is seldom in the cache when a node moves
 }
@@ -21,6 +25,7 @@ void Transform::MarkDirty(World* world) {
 void Transform::MarkSubtreeDirty() {
     if (m_dirty) return;
     m_dirty = true;
+    if (m_poseWatch) m_poseWatch->OnPoseStale(m_poseWatchTag);
     for (Transform* child : m_cleanChildren) {
         child->m_inCleanList = false;
         child->MarkSubtreeDirty();

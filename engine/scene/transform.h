@@ -14,11 +14,25 @@ namespace engine {
 class GameObject;
 class World;
 
+// Told when a watched node's cached world pose goes stale: the node, or one above it, moved since the
+// pose was last read. Marking reaches a node only while its cache is valid, so a watcher that reads the
+// pose after each report hears of every later change, and of nothing while it has not read it again.
+class PoseWatch {
+public:
+    virtual void OnPoseStale(uint32_t tag) = 0;
+    // The watched node is being destroyed: the watcher must forget it.
+    virtual void OnWatchedNodeGone(uint32_t tag) = 0;
+
+protected:
+    ~PoseWatch() = default;
+};
+
 enum class Space { World, Self };
 
 class Transform {
 public:
     explicit Transform(GameObject* owner) : m_gameObject(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -110,6 +124,13 @@ public:
     // no maths. Changes of a detached tree are not counted: the tree's root is stamped when it enters.
     uint64_t LastEdit() const { return m_lastEdit; }
 
+    // One watcher per node (null: none); `tag` comes back with each report. A watcher that goes first
+    // must stop watching the nodes that remain; a node that goes first tells its watcher.
+    void SetPoseWatch(PoseWatch* watch, uint32_t tag) const {
+        m_poseWatch = watch;
+        m_poseWatchTag = tag;
+    }
+
 private:
     friend class GameObject;
     friend class World;
@@ -140,6 +161,8 @@ private:
 
     uint64_t m_lastEdit = 0;
     mutable bool m_dirty = true;
+    mutable uint32_t m_poseWatchTag = 0;
+    mutable PoseWatch* m_poseWatch = nullptr;  // read when the node goes dirty: kept beside m_dirty
     // Every child whose cache is valid is in m_cleanChildren (a child that has since moved by itself may
     // be too): a child joins when its cache is refreshed, all leave when this node marks them dirty, and
     // one leaves when it changes parents or goes.

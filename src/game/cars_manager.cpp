@@ -56,6 +56,7 @@ void CarsManager::Clean() {
     if (m_playerCarObject) engine::Destroy(m_playerCarObject.Get());
     m_killSubscription.Reset();
     m_cars.clear();
+    ++m_fieldChanges;
     m_carObjects.clear();
     m_drawnIds.clear();
     m_engineEligible.clear();
@@ -225,6 +226,7 @@ void CarsManager::BuildCars() {
             m_carObjects.emplace_back(car->GetGameObject());
         }
         m_cars.push_back(car);
+        ++m_fieldChanges;
     }
     m_engineEligible.assign(m_cars.size(), false);
 }
@@ -362,10 +364,21 @@ void CarsManager::OnPlayerKilledCar() {
 
 Car* CarsManager::GetClosestCar(const Car* car, float& distance) const {
     // The cars move between two searches of one frame (each car's own update runs between its
-    // neighbours' pilots), so every search reads every position node afresh; only the list of nodes is
-    // kept, renewed each frame and whenever the field changed.
+    // neighbours' pilots), so every search reads current positions: a large field's from the grid,
+    // which files again each car that moved, a small field's by scanning every position node (only the
+    // list of nodes is kept, renewed each frame and whenever the field changed).
     const engine::World* world = GetWorld();
     const int64_t frame = world ? static_cast<int64_t>(world->GetTime().FrameCount) : -1;
+    if (m_cars.size() >= c_closestCarGridFieldSize) {
+        if (frame != m_gridFrame || m_fieldChanges != m_gridFieldChanges ||
+            m_closestCarGrid.Size() != m_cars.size()) {  // a cloned manager's grid starts empty
+            m_closestCarGrid.Follow(m_cars);
+            m_gridFrame = frame;
+            m_gridFieldChanges = m_fieldChanges;
+        }
+        return m_closestCarGrid.Find(car, distance);
+    }
+    if (m_closestCarGrid.Size() > 0) m_closestCarGrid.Clear();
     if (frame != m_searchFrame || m_searchCars != m_cars) {
         m_searchCars = m_cars;
         m_searchNodes.clear();

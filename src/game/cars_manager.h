@@ -11,6 +11,7 @@
 #include "core/types/min_max.h"
 #include "engine/base/math.h"
 #include "engine/scene/event.h"
+#include "game/closest_car_grid.h"
 
 class Car;
 struct CarStats;
@@ -108,6 +109,14 @@ private:
     mutable std::vector<Car*> m_searchCars;
     mutable std::vector<const engine::Transform*> m_searchNodes;
     mutable int64_t m_searchFrame = -1;
+    // From this many cars on, the search asks a grid of the positions instead of scanning the field.
+    static constexpr size_t c_closestCarGridFieldSize = 40;
+    // The grid follows the field each frame and whenever m_cars changed (every change counts one in
+    // m_fieldChanges).
+    mutable ClosestCarGrid m_closestCarGrid;
+    mutable int64_t m_gridFrame = -1;
+    mutable uint64_t m_gridFieldChanges = 0;
+    uint64_t m_fieldChanges = 0;
     engine::SkidMarks* m_skidMarks = nullptr;
     bool m_inGame = false;
     float m_gameTime = 0.0f;

@@ -18,6 +18,7 @@
 #include "game/inventory_manager.h"
 #include "game/level_manager.h"
 #include "game/managers_match_context.h"
+#include "game/nearest_car_scan.h"
 #include "game/progression_manager.h"
 #include "pilots/ia_pilot.h"
 #include "pilots/pilot_names.h"
@@ -386,23 +387,9 @@ Car* CarsManager::GetClosestCar(const Car* car, float& distance) const {
             m_searchNodes.push_back(other->PositionNode());
         m_searchFrame = frame;
     }
-    float best = std::numeric_limits<float>::max();
-    Car* closest = nullptr;
-    const engine::Vector3 from = car->GetPosition();
-    for (size_t i = 0; i < m_searchNodes.size(); ++i) {
-        Car* other = m_searchCars[i];
-        if (other == car) continue;
-        const engine::Vector3 offset = m_searchNodes[i]->GetPosition() - from;
-        const float d = glm::dot(offset, offset);  // Math::SqrMagnitude, inline
-        // Whether it lives is asked only of a car that would be nearer: few are, and the car itself is
-        // otherwise not touched.
-        if (d < best && other->Alive()) {
-            best = d;
-            closest = other;
-        }
-    }
-    distance = std::sqrt(best);
-    return closest;
+    return ScanNearestCar(
+        m_searchCars, car, car->GetPosition(), [this](size_t i) { return m_searchNodes[i]->GetPosition(); },
+        distance);
 }
 
 float CarsManager::GetGroundHeight(const engine::Vector3& position) const {

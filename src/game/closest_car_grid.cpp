@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/nearest_car_scan.h"
 #include "vehicles/car.h"
 
 namespace {
@@ -205,20 +206,6 @@ Car* ClosestCarGrid::Find(const Car* car, float& distance) {
 }
 
 Car* ClosestCarGrid::Scan(const std::vector<Car*>& cars, const Car* car, float& distance) {
-    float best = std::numeric_limits<float>::max();
-    Car* closest = nullptr;
-    const engine::Vector3 from = car->GetPosition();
-    for (Car* other : cars) {
-        if (other == car) continue;
-        const engine::Vector3 offset = other->GetPosition() - from;
-        const float d = glm::dot(offset, offset);  // Math::SqrMagnitude, inline
-        // Whether it lives is asked only of a car that would be nearer: few are, and the car itself is
-        // otherwise not touched.
-        if (d < best && other->Alive()) {
-            best = d;
-            closest = other;
-        }
-    }
-    distance = std::sqrt(best);
-    return closest;
+    return ScanNearestCar(
+        cars, car, car->GetPosition(), [&cars](size_t i) { return cars[i]->GetPosition(); }, distance);
 }

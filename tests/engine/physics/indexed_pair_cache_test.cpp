@@ -10,15 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "pair_order.h"
 
-std::vector<std::pair<int, int>> Pairs(btOverlappingPairCache& cache) {
-    std::vector<std::pair<int, int>> out;
-    const btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i)
-        out.emplace_back(pairs[i].m_pProxy0->m_uniqueId, pairs[i].m_pProxy1->m_uniqueId);
-    return out;
-}
+namespace {
 
 TEST(IndexedPairCacheTest, KeepsBulletsPairOrderThroughFindsLossesAndLeavingObjects) {
     constexpr int c_proxies = 40;
@@ -56,7 +50,7 @@ TEST(IndexedPairCacheTest, KeepsBulletsPairOrderThroughFindsLossesAndLeavingObje
             removedByLeaving += before - bullets.getNumOverlappingPairs();
             ++leaves;
         }
-        ASSERT_EQ(Pairs(ours), Pairs(bullets)) << "after step " << step;
+        ASSERT_EQ(PairOrder(ours), PairOrder(bullets)) << "after step " << step;
     }
     EXPECT_GT(leaves, 300);
     EXPECT_GT(removedByLeaving, 1000) << "objects left with many pairs";

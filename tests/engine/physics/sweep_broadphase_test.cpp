@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/physics/indexed_pair_cache.h"
+#include "pair_order.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ struct Broadphase {
     engine::SweepBroadphase Sweep{btVector3(-100, -100, -100), btVector3(100, 100, 100), 256, &Pairs};
     std::vector<btBroadphaseProxy*> Proxies;  // by object, null while the object is out
 };
-
-std::vector<std::pair<int, int>> PairOrder(btOverlappingPairCache& cache) {
-    std::vector<std::pair<int, int>> out;
-    const btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i)
-        out.emplace_back(pairs[i].m_pProxy0->m_uniqueId, pairs[i].m_pProxy1->m_uniqueId);
-    return out;
-}
 
 TEST(SweepBroadphaseTest, HeldSwitchesLeaveTheBroadphaseAsBulletsRemovalAndReturnDo) {
     constexpr int c_objects = 60;

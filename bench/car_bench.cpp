@@ -68,12 +68,19 @@ struct GameScene {
 // kinematic box moved onto it every step, over one static box floor. With `triggers`, each car also
 // carries the trigger volumes of a game car (its six sensors in one compound, and the car's own
 // trigger), moved with the box every step, with the same layer filtering.
+// With `sweep`, the broad phase is Bullet's sweep and prune over the game's world bounds, as in the
+// game (which keeps it for its deterministic pair order), instead of Bullet's dynamic tree.
 struct BareScene {
+    static std::unique_ptr<btBroadphaseInterface> MakeBroadphase(bool sweep) {
+        if (!sweep) return std::make_unique<btDbvtBroadphase>();
+        const btVector3 half(20000.0f, 20000.0f, 20000.0f);
+        return std::make_unique<bt32BitAxisSweep3>(-half, half, 1u << 16);
+    }
     btDefaultCollisionConfiguration Configuration;
     btCollisionDispatcher Dispatcher{&Configuration};
-    btDbvtBroadphase Broadphase;
+    std::unique_ptr<btBroadphaseInterface> Broadphase;
     btSequentialImpulseConstraintSolver Solver;
-    btDiscreteDynamicsWorld World{&Dispatcher, &Broadphase, &Solver, &Configuration};
+    btDiscreteDynamicsWorld World;
     std::vector<std::unique_ptr<btCollisionShape>> Shapes;
     std::vector<std::unique_ptr<btDefaultMotionState>> States;
     std::vector<std::unique_ptr<btRigidBody>> Bodies;
@@ -93,7 +100,10 @@ struct BareScene {
         return Bodies.back().get();
     }
 
-    explicit BareScene(int count, bool triggers) : Radius(ArenaRadius(count)) {
+    BareScene(int count, bool triggers, bool sweep = false)
+        : Broadphase(MakeBroadphase(sweep)),
+          World(&Dispatcher, Broadphase.get(), &Solver, &Configuration),
+          Radius(ArenaRadius(count)) {
         enum { Ground = 1, Sphere = 2, Box = 4, Sensor = 8, CarTrigger = 16 };
         World.setGravity(btVector3(0, -9.81f, 0));
         Shapes.push_back(std::make_unique<btBoxShape>(btVector3(Radius, 1.0f, Radius)));
@@ -215,12 +225,13 @@ BENCHMARK(BM_CarBareBulletStep)
 // Both, interleaved in one run, so that the ratio is measured under the same machine load. Second
 // argument: 0 compares the full game frame with spheres and boxes only; 1 compares it with the same
 // bodies plus the cars' trigger volumes; 2 compares a game frame whose cars have their sensors off
-// with spheres and boxes only.
+// with spheres and boxes only; 3 is 0 with the bare bodies in the game's own broad phase (sweep and
+// prune), which tells the game's own work from the broad phase's.
 void BM_CarGameToBareRatio(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int variant = static_cast<int>(state.range(1));
     GameScene game(count, variant != 2);
-    BareScene bare(count, variant == 1);
+    BareScene bare(count, variant == 1, variant == 3);
     double gameSeconds = 0.0, bareSeconds = 0.0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -240,7 +251,7 @@ void BM_CarGameToBareRatio(benchmark::State& state) {
     state.counters["ratio"] = bareSeconds > 0.0 ? gameSeconds / bareSeconds : 0.0;
 }
 BENCHMARK(BM_CarGameToBareRatio)
-    ->ArgsProduct({{20, 100, 200}, {0, 1, 2}})
+    ->ArgsProduct({{20, 100, 200}, {0, 1, 2, 3}})
     ->ArgNames({"cars", "variant"})
     ->Unit(benchmark::kMillisecond);
 

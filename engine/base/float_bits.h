@@ -6,25 +6,26 @@
 
 namespace engine {
 
+// The same bytes read as another type of the same size.
+template <typename To, typename From>
+inline To SameBits(From v) {
+    static_assert(sizeof(To) == sizeof(From));
+    To out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+
 inline uint32_t FloatBits(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+    return SameBits<uint32_t>(v);
 }
 inline uint64_t DoubleBits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+    return SameBits<uint64_t>(v);
 }
 inline float BitsFloat(uint32_t b) {
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
+    return SameBits<float>(b);
 }
 inline double BitsDouble(uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
+    return SameBits<double>(b);
 }
 
 }  // namespace engine

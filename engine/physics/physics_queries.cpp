@@ -165,10 +165,11 @@ const StaticLeafList& AcceptedLeaves(PhysicsWorldState& s, unsigned layerMask, b
     list->StaticEdits = s.StaticEdits;
     list->LayerChanges = layerChanges;
     list->Leaves.clear();
-    std::vector<const btDbvtNode*> stack;
+    btAlignedObjectArray<const btDbvtNode*>& stack = *s.StaticRayStack;  // the rays' kept stack, idle here
+    stack.resize(0);
     if (s.StaticTree->m_root) stack.push_back(s.StaticTree->m_root);
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
+    while (stack.size() > 0) {
+        const btDbvtNode* node = stack[stack.size() - 1];
         stack.pop_back();
         if (node->isinternal()) {
             stack.push_back(node->childs[0]);

@@ -321,14 +321,13 @@ void World::UnregisterComponent(Component* component) {
     int index = component->m_registryIndex;
     if (index >= 0 && index < static_cast<int>(m_components.size()) && m_components[index] == component) {
         m_components[index] = nullptr;
-        m_registryHasHoles = true;
         ++m_registryHoles;
     }
     component->m_registryIndex = -1;
 }
 
 void World::CompactRegistry() {
-    if (!m_registryHasHoles) return;
+    if (m_registryHoles == 0) return;
     // A hole costs each pass one skipped entry, and closing the holes re-numbers every component behind
     // the first one (each a separate heap object): wait until they are a good part of the registry, so
     // a full field that loses a few components a frame does not walk all of them every frame.
@@ -348,7 +347,6 @@ void World::CompactRegistry() {
     }
     m_components.resize(out);
     m_hookListed.resize(out);
-    m_registryHasHoles = false;
     m_registryHoles = 0;
     // The hook lists keep their order (ascending slots) under the re-numbering.
     for (std::vector<int>& slots : m_hookSlots) {

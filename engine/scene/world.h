@@ -223,7 +223,6 @@ private:
     std::vector<uint8_t> m_hookListed;   // per slot: bit HookIndex(hook) set while it is in that list
     std::array<size_t, 4> m_hookPass{};  // per hook: the index its running pass is at
     std::array<bool, 4> m_hookPassRunning{};
-    bool m_registryHasHoles = false;
     size_t m_registryHoles = 0;  // null entries in m_components
     std::vector<Ref<Component>> m_startQueue;
     std::vector<std::unique_ptr<InvokeEntry>> m_invokes;

@@ -6,6 +6,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/base/float_bits.h"
@@ -89,23 +90,40 @@ struct LayerFiltered : Callback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         Collider* c = ColliderOf(result.m_collisionObject, result.m_localShapeInfo);
         if (!Accepts(c, LayerMask, HitTriggers)) return this->m_closestHitFraction;
-        Keep(c);
-        return Callback::addSingleResult(result, normalInWorldSpace);
+        return Take(c, result, normalInWorldSpace);
     }
-    virtual void Keep(Collider* c) = 0;
+    virtual btScalar Take(Collider* c, btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) = 0;
     unsigned LayerMask;
     bool HitTriggers;
 };
 
+// Of hits at the same distance, the one on the collider of the lowest physics id is kept (the order
+// RaycastAll lists them in), whatever order the broad phase and the shapes met them in. Bullet only
+// reports hits nearer than the callback's closest fraction, so that is kept one step above the nearest
+// distance found so far, and the distance itself in `Fraction`.
 struct ClosestFiltered : LayerFiltered<btCollisionWorld::ClosestRayResultCallback> {
     using LayerFiltered::LayerFiltered;
-    void Keep(Collider* c) override { Hit = c; }
+    btScalar Take(Collider* c, btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const btScalar fraction = result.m_hitFraction;
+        if (Hit &&
+            (fraction > Fraction || (fraction == Fraction && c->GetPhysicsId() >= Hit->GetPhysicsId())))
+            return m_closestHitFraction;
+        ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+        Hit = c;
+        Fraction = fraction;
+        m_closestHitFraction = std::nextafter(fraction, BT_LARGE_FLOAT);
+        return m_closestHitFraction;
+    }
     Collider* Hit = nullptr;
+    btScalar Fraction = 1;
 };
 
 struct AllFiltered : LayerFiltered<btCollisionWorld::AllHitsRayResultCallback> {
     using LayerFiltered::LayerFiltered;
-    void Keep(Collider* c) override { Hits.push_back(c); }
+    btScalar Take(Collider* c, btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        Hits.push_back(c);
+        return AllHitsRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
     std::vector<Collider*> Hits;
 };
 
@@ -296,7 +314,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
     if (found) {
         hit.Point = FromBt(cb.m_hitPointWorld);
         hit.Normal = Math::Normalized(FromBt(cb.m_hitNormalWorld));
-        hit.Distance = cb.m_closestHitFraction * length;
+        hit.Distance = cb.Fraction * length;
         hit.Collider = cb.Hit;
         hit.Rigidbody = cb.Hit->GetAttachedRigidbody();
     }

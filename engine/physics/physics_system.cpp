@@ -121,9 +121,9 @@ void RefreshFattenedBounds(btCollisionWorld& world, btCollisionObject* object, f
         fatLow = low - btVector3(margin, margin, margin);
         fatHigh = high + btVector3(margin, margin, margin);
     }
-    // Unchanged bounds are handed over too: the broad phase counts the object as moving (a proxy left
-    // alone for two steps is moved to the tree of still objects, and back again at its next move, with a
-    // pair search both times).
+    // Unchanged bounds are handed over too: a proxy's bounds are only its own once handed over (a new
+    // one holds those of its handle's last owner), and the broad phase itself passes over bounds its
+    // edges already stand at.
     world.getBroadphase()->setAabb(proxy, fatLow, fatHigh, world.getDispatcher());
 }
 

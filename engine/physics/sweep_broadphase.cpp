@@ -4,10 +4,18 @@
 #include <algorithm>
 
 namespace engine {
+namespace {
+
+bool SameCorner(const btVector3& a, const btVector3& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+}
+
+}  // namespace
 
 SweepBroadphase::SweepBroadphase(const btVector3& worldMin, const btVector3& worldMax, unsigned maxHandles,
                                  btOverlappingPairCache* pairCache)
-    : bt32BitAxisSweep3(worldMin, worldMax, maxHandles, pairCache) {}
+    : bt32BitAxisSweep3(worldMin, worldMax, maxHandles, pairCache, /*disableRaycastAccelerator=*/true),
+      m_boundsSet(maxHandles, 0) {}
 
 void SweepBroadphase::HoldNextRemoval() {
     CompleteHeldRemoval();
@@ -38,6 +46,7 @@ btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const 
             m_held = 0;
             Return(held, aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask, shapeType,
                    dispatcher);
+            m_boundsSet[static_cast<unsigned>(held->m_uniqueId)] = 0;
             return held;
         }
         CompleteHeldRemoval();
@@ -45,6 +54,7 @@ btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const 
     btBroadphaseProxy* proxy = bt32BitAxisSweep3::createProxy(
         aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher);
     m_highestUsed = std::max(m_highestUsed, static_cast<unsigned>(proxy->m_uniqueId));
+    m_boundsSet[static_cast<unsigned>(proxy->m_uniqueId)] = 0;
     return proxy;
 }
 
@@ -122,7 +132,13 @@ void SweepBroadphase::Place(int axis, Handle* handle, unsigned min, unsigned max
 void SweepBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     CompleteHeldRemoval();
+    // Bounds the edges already stand at would move nothing. Only this call writes a proxy's float bounds
+    // (a new proxy holds those of the handle's last owner), hence the mark.
+    const unsigned id = static_cast<unsigned>(proxy->m_uniqueId);
+    if (m_boundsSet[id] && SameCorner(aabbMin, proxy->m_aabbMin) && SameCorner(aabbMax, proxy->m_aabbMax))
+        return;
     bt32BitAxisSweep3::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    m_boundsSet[id] = 1;
 }
 
 void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,

@@ -1,5 +1,5 @@
 #pragma once
-// Bullet's 32-bit sweep and prune with two savings, each leaving the broad phase (edges, handles, pairs
+// Bullet's 32-bit sweep and prune with these savings, each leaving the broad phase (edges, handles, pairs
 // and their order) exactly as Bullet's own calls would:
 // - A body switched between moving and kinematic leaves the world and comes straight back, so that
 //   Bullet treats it as a new object (its pairs and contact points start again). Bullet sorts the six
@@ -10,8 +10,15 @@
 //   of the third axis that sort walks, in the order it walks it.
 // - Emptying the pool rewrites the free list of the handles used since it was last emptied, not of all
 //   of them.
+// - Bounds handed over unchanged (the game fattens them, so most steps they are) are not quantized and
+//   compared edge by edge again.
+// - No mirror of the proxies in a dynamic tree for rays: Bullet renews it at every move, but only the odd
+//   ray through moving layers (the camera's, the pointer's) uses the broad phase, and those walk the
+//   proxies in the order of the first axis instead. The nearest hit is the same; only of two hits at
+//   exactly the same distance may the other one be reported.
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -54,7 +61,8 @@ private:
     bool m_holdNext = false;
     unsigned m_held = 0;  // the held handle, 0 for none
     btDispatcher* m_heldDispatcher = nullptr;
-    unsigned m_highestUsed = 0;  // the highest handle given out since the pool was last emptied
+    unsigned m_highestUsed = 0;        // the highest handle given out since the pool was last emptied
+    std::vector<uint8_t> m_boundsSet;  // per handle: its edges stand at its float bounds
 };
 
 }  // namespace engine

@@ -236,8 +236,6 @@ TEST_F(PhysicsTest, PenetrationOfBodyPartsAndMeshes) {
     EXPECT_NEAR(direction.x, -1.0f, 1e-3f);
 }
 
-}  // namespace
-
 // Static boxes and spheres answer rays with their exact surface: a turned, scaled box with an offset centre
 // and a sphere, hit from several sides, and rays that start inside a shape, which do not hit that shape.
 TEST_F(PhysicsTest, RaycastMeetsTheExactSurfaceOfStaticBoxesAndSpheres) {
@@ -379,8 +377,8 @@ TEST_F(PhysicsTest, ARepeatedRaySeesEveryChangeOfWhatItMeets) {
     }
 }
 
-// A ray whose layers hold few static colliders tests just those, one by one; it must meet them in the
-// order the tree walk would, which decides between two surfaces at exactly the same distance.
+// A ray whose layers hold few static colliders tests just those, one by one; it must give the tree walk's
+// answer, also between two surfaces at exactly the same distance.
 TEST_F(PhysicsTest, ARayTestingFewCollidersBreaksTiesAsTheTreeWalkDoes) {
     for (int layout = 0; layout < 6; ++layout) {
         // Enough walls that a ray for walls and ground walks the tree; none stands in the rays' way.
@@ -414,3 +412,59 @@ TEST_F(PhysicsTest, ARayTestingFewCollidersBreaksTiesAsTheTreeWalkDoes) {
             World().DestroyImmediate(go);
     }
 }
+
+// Two surfaces at exactly the same distance: a ray reports the one of the lower physics id (RaycastAll
+// lists it first), whether it walks the static colliders alone or the whole broad phase, and whichever
+// of the two was made first or stands first along the axes.
+TEST_F(PhysicsTest, OfTwoSurfacesAtOneDistanceARayReportsTheLowerPhysicsId) {
+    constexpr int c_body = 12;
+    struct Case {
+        const char* Name;
+        bool FirstOnLeft;
+        bool SecondIsBody;  // a kinematic body's box, so that only the broad phase meets it
+    };
+    const Case cases[] = {
+        {"two static slabs, the first made on the left", true, false},
+        {"two static slabs, the first made on the right", false, false},
+        {"a body's slab made second, on the right", true, true},
+        {"a body's slab made second, on the left", false, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<engine::GameObject*> made;
+        for (int k = 0; k < 2; ++k) {
+            const Vector3 at((k == 0) == c.FirstOnLeft ? -1.0f : 1.0f, 0.5f, 0);
+            if (k == 1 && c.SecondIsBody) {
+                engine::Rigidbody* body = MakeBoxBody("Second", at, {4, 1, 4}, 1, c_body);
+                body->SetIsKinematic(true);
+                made.push_back(body->GetGameObject());
+            } else {
+                made.push_back(MakeBox(k == 0 ? "First" : "Second", at, {4, 1, 4}, c_ground));
+            }
+        }
+        // A body elsewhere on the body layer: a ray for that layer walks the broad phase.
+        engine::Rigidbody* far = MakeBall("Far", {30, 5, 30}, 0.5f, 1, c_body);
+        far->SetIsKinematic(true);
+        made.push_back(far->GetGameObject());
+        StepPhysics();
+        const engine::Collider* first = made[0]->GetComponent<engine::Collider>();
+        const engine::Collider* second = made[1]->GetComponent<engine::Collider>();
+        const engine::Collider* lower = first->GetPhysicsId() < second->GetPhysicsId() ? first : second;
+        std::vector<unsigned> masks{(1u << c_ground) | (1u << c_body)};
+        if (!c.SecondIsBody) masks.push_back(1u << c_ground);
+        for (unsigned mask : masks) {
+            for (float x : {-0.5f, 0.0f, 0.5f}) {
+                RaycastHit hit;
+                ASSERT_TRUE(Physics::Raycast({x, 10, 0.25f}, {0, -1, 0}, 20, mask, hit, false)) << c.Name;
+                EXPECT_EQ(hit.Collider, lower) << c.Name << ", mask " << mask << ", x " << x;
+                EXPECT_FLOAT_EQ(hit.Distance, 9.0f) << c.Name;
+                const std::vector<RaycastHit> all = Physics::RaycastAll({x, 10, 0.25f}, {0, -1, 0}, 20, mask);
+                ASSERT_EQ(all.size(), 2u) << c.Name;
+                EXPECT_EQ(all.front().Collider, lower) << c.Name;
+            }
+        }
+        for (engine::GameObject* go : made)
+            World().DestroyImmediate(go);
+    }
+}
+
+}  // namespace

@@ -2,8 +2,9 @@
 // own removal and return would: the same edges in the same order on every axis, the same handles, the
 // same free list and the same pairs in the same order (they decide the order of contacts). A crowd of
 // boxes on a coarse grid (so that many bounds touch and many edge positions tie) is moved, switched,
-// removed for good while a hold waits, added, and emptied, the same way in two broad phases: one with
-// the holds, one with Bullet's plain calls.
+// removed for good while a hold waits, added, handed unchanged bounds, and emptied, the same way in two
+// broad phases: one with the holds and the passed-over bounds, one with Bullet's plain calls (its own
+// bounds update and pool reset, no holds).
 #include "engine/physics/sweep_broadphase.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,9 @@ TEST(SweepBroadphaseTest, HeldSwitchesLeaveTheBroadphaseAsBulletsRemovalAndRetur
         b.Sweep.destroyProxy(b.Proxies[object], nullptr);
         b.Proxies[object] = nullptr;
     };
-    int switches = 0, switchesWithPairs = 0, interruptedHolds = 0, resets = 0;
+    // Handles whose bounds were handed over once: Bullet writes a proxy's bounds only then.
+    std::vector<bool> handedBounds(256, false);
+    int switches = 0, switchesWithPairs = 0, interruptedHolds = 0, resets = 0, staleHandovers = 0;
     for (int step = 0; step < 4000; ++step) {
         const int object = std::uniform_int_distribution<int>(0, c_objects - 1)(random);
         const int what = std::uniform_int_distribution<int>(0, 99)(random);
@@ -61,16 +64,27 @@ TEST(SweepBroadphaseTest, HeldSwitchesLeaveTheBroadphaseAsBulletsRemovalAndRetur
         if (!plain.Proxies[object]) {
             add(held, object, min, max, group);
             add(plain, object, min, max, group);
-        } else if (what < 45) {
-            // Moved a little or far.
-            if (what < 30) {
+            const int handle = plain.Proxies[object]->getUid();
+            if (what < 50 && handedBounds[handle]) {
+                // Handed the bounds the new proxy holds, which are its handle's last owner's (as the
+                // game's fattened bounds are, when the shape still lies inside them).
                 held.Sweep.getAabb(held.Proxies[object], min, max);
-                const btVector3 shift(coarse(2), coarse(1), coarse(2));
+                held.Sweep.setAabb(held.Proxies[object], min, max, nullptr);
+                plain.Sweep.bt32BitAxisSweep3::setAabb(plain.Proxies[object], min, max, nullptr);
+                ++staleHandovers;
+            }
+        } else if (what < 45) {
+            // Moved a little or far, or handed the same bounds again.
+            if (what < 35) {
+                held.Sweep.getAabb(held.Proxies[object], min, max);
+                const btVector3 shift =
+                    what < 28 ? btVector3(coarse(2), coarse(1), coarse(2)) : btVector3(0, 0, 0);
                 min += shift;
                 max += shift;
             }
             held.Sweep.setAabb(held.Proxies[object], min, max, nullptr);
-            plain.Sweep.setAabb(plain.Proxies[object], min, max, nullptr);
+            plain.Sweep.bt32BitAxisSweep3::setAabb(plain.Proxies[object], min, max, nullptr);
+            handedBounds[plain.Proxies[object]->getUid()] = true;
         } else if (what < 85) {
             // Switched: out and straight back in, the bounds grown or shrunk or moved on the way.
             const int pairsBefore = plain.Pairs.getNumOverlappingPairs();
@@ -114,6 +128,7 @@ TEST(SweepBroadphaseTest, HeldSwitchesLeaveTheBroadphaseAsBulletsRemovalAndRetur
     EXPECT_GT(switchesWithPairs, 800);
     EXPECT_GT(interruptedHolds, 200);
     EXPECT_GT(resets, 10);
+    EXPECT_GT(staleHandovers, 100);
     EXPECT_GT(plain.Pairs.getNumOverlappingPairs(), 20) << "a crowd, with pairs to keep in order";
 }
 

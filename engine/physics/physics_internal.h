@@ -86,6 +86,8 @@ struct PhysicsObject {
     int Layer = 0;
     bool InWorld = false;
     btDbvtNode* StaticLeaf = nullptr;  // Static kind in the world: its leaf in the static query tree
+    size_t MovingSlot = c_notMoving;   // other kinds in the world: its place in PhysicsWorldState::Moving
+    static constexpr size_t c_notMoving = ~size_t{0};
 };
 
 // One closest-hit ray answered by the static query tree, and the static world it was answered against
@@ -150,6 +152,9 @@ struct PhysicsWorldState {
     std::vector<StaticRayMemo> StaticRays;
     // The accepted leaves of the few ray filters in use (the cars' ground probes ask for one layer).
     std::vector<StaticLeafList> StaticLeafLists;
+    // The objects in the world that are not static, in no particular order: with the static tree, what a
+    // query for moving layers looks through (the broad phase keeps no tree of its own for queries).
+    std::vector<PhysicsObject*> Moving;
     unsigned DynamicLayers = 0;
     bool DynamicLayersStale = true;
     uint64_t LayerChangesSeen = 0;

@@ -137,8 +137,8 @@ struct StaticLeafRay : btDbvt::ICollide {
         To.setIdentity();
         To.setOrigin(to);
     }
-    void Process(const btDbvtNode* leaf) override {
-        btCollisionObject* co = static_cast<PhysicsObject*>(leaf->data)->Object;
+    void Process(const btDbvtNode* leaf) override { Test(static_cast<PhysicsObject*>(leaf->data)->Object); }
+    void Test(btCollisionObject* co) {
         if (!Callback.needsCollision(co->getBroadphaseHandle())) return;
         btCollisionWorld::rayTestSingle(From, To, co, co->getCollisionShape(), co->getWorldTransform(),
                                         Callback);
@@ -199,48 +199,66 @@ const StaticLeafList& AcceptedLeaves(PhysicsWorldState& s, unsigned layerMask, b
     return *list;
 }
 
+// A ray's line as the slab test of a box takes it: the inverse of its unit direction, the signs of that,
+// and its length.
+struct RayLine {
+    RayLine(const btVector3& from, const btVector3& to) : From(from) {
+        btVector3 direction = to - from;
+        Length = direction.length();
+        if (!(Length > 0)) return;
+        direction /= Length;
+        for (int i = 0; i < 3; ++i) {
+            Inverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
+            Signs[i] = Inverse[i] < 0;
+        }
+    }
+    bool Meets(const btVector3& low, const btVector3& high) const {
+        btVector3 bounds[2] = {low, high};
+        btScalar tmin = 1;
+        return btRayAabb2(From, Inverse, Signs, bounds, tmin, 0, Length);
+    }
+    btVector3 From;
+    btVector3 Inverse{0, 0, 0};
+    unsigned Signs[3] = {0, 0, 0};
+    btScalar Length = 0;
+};
+
 // Bullet's own walk of a tree along a ray, with the inverse direction and signs worked out once and a
 // stack kept between rays (its plain ray walk allocates one per call); or, for a filter that accepts
 // few static leaves, the same slab test on each of those alone.
-void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3& to, unsigned layerMask,
-                    bool hitTriggers, btDbvt::ICollide& policy) {
+void TraverseStatic(PhysicsWorldState& s, const btVector3& from, const btVector3& to, const RayLine& line,
+                    unsigned layerMask, bool hitTriggers, btDbvt::ICollide& policy) {
     if (!s.StaticTree->m_root) return;
     RebuildStaticIfChanged(s);
-    btVector3 direction = to - from;
-    const btScalar length = direction.length();
-    if (!(length > 0)) return;
-    direction /= length;
-    btVector3 inverse;
-    unsigned signs[3];
-    for (int i = 0; i < 3; ++i) {
-        inverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
-        signs[i] = inverse[i] < 0;
-    }
     const btVector3 noExtent(0, 0, 0);  // a ray, not a swept box
     const StaticLeafList& accepted = AcceptedLeaves(s, layerMask, hitTriggers);
     if (accepted.Leaves.size() > c_maxListedLeaves) {
-        s.StaticTree->rayTestInternal(s.StaticTree->m_root, from, to, inverse, signs, length, noExtent,
+        btVector3 inverse = line.Inverse;
+        unsigned signs[3] = {line.Signs[0], line.Signs[1], line.Signs[2]};
+        s.StaticTree->rayTestInternal(s.StaticTree->m_root, from, to, inverse, signs, line.Length, noExtent,
                                       noExtent, *s.StaticRayStack, policy);
         return;
     }
     for (const btDbvtNode* leaf : accepted.Leaves) {
         // As the walk tests a node.
-        btVector3 bounds[2] = {leaf->volume.Mins() - noExtent, leaf->volume.Maxs() - noExtent};
-        btScalar tmin = 1;
-        if (btRayAabb2(from, inverse, signs, bounds, tmin, 0, length)) policy.Process(leaf);
+        if (line.Meets(leaf->volume.Mins() - noExtent, leaf->volume.Maxs() - noExtent)) policy.Process(leaf);
     }
 }
 
-// A ray for layers that only colliders without a body use needs only the static tree; any other walks
-// the whole broad phase.
+// A ray for layers that only colliders without a body use needs only the static tree; any other also
+// tests each moving object whose broad-phase bounds it meets. Which of two hits at one distance is kept
+// does not depend on the order (see ClosestFiltered), nor does RaycastAll's list, which is sorted.
 void CastRay(PhysicsWorldState& s, const btVector3& from, const btVector3& to, unsigned layerMask,
              bool hitTriggers, btCollisionWorld::RayResultCallback& callback) {
-    if ((layerMask & DynamicLayerMask(s)) != 0) {
-        s.World->rayTest(from, to, callback);
-        return;
-    }
+    const RayLine line(from, to);
+    if (!(line.Length > 0)) return;
     StaticLeafRay policy(callback, from, to);
-    TraverseStatic(s, from, to, layerMask, hitTriggers, policy);
+    TraverseStatic(s, from, to, line, layerMask, hitTriggers, policy);
+    if ((layerMask & DynamicLayerMask(s)) == 0) return;
+    for (PhysicsObject* obj : s.Moving) {
+        const btBroadphaseProxy* proxy = obj->Object->getBroadphaseHandle();
+        if (proxy && line.Meets(proxy->m_aabbMin, proxy->m_aabbMax)) policy.Test(obj->Object);
+    }
 }
 
 // The Bullet shape of `c` at `scale`: the one already in the world when it was built at that scale
@@ -437,7 +455,28 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(ToBt(center, Math::Identity));
     OverlapCollector cb(&probe, layerMask, hitTriggers);
-    m_state->World->contactTest(&probe, cb);
+    // What Bullet's contact test does, with the static tree and the moving objects for its broad phase.
+    PhysicsWorldState& s = *m_state;
+    btVector3 low, high;
+    sphere.getAabb(probe.getWorldTransform(), low, high);
+    const auto test = [&](btCollisionObject* co) {
+        if (cb.needsCollision(co->getBroadphaseHandle())) s.World->contactPairTest(&probe, co, cb);
+    };
+    if (s.StaticTree->m_root) {
+        RebuildStaticIfChanged(s);
+        struct Near : btDbvt::ICollide {
+            explicit Near(const decltype(test)& t) : Test(t) {}
+            void Process(const btDbvtNode* leaf) override {
+                Test(static_cast<PhysicsObject*>(leaf->data)->Object);
+            }
+            const decltype(test)& Test;
+        } near(test);
+        s.StaticTree->collideTV(s.StaticTree->m_root, btDbvtVolume::FromMM(low, high), near);
+    }
+    for (PhysicsObject* obj : s.Moving) {
+        const btBroadphaseProxy* proxy = obj->Object->getBroadphaseHandle();
+        if (proxy && TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) test(obj->Object);
+    }
     std::vector<Collider*> found = std::move(cb.Found);
     std::sort(found.begin(), found.end(),
               [](const Collider* a, const Collider* b) { return a->GetPhysicsId() < b->GetPhysicsId(); });

@@ -237,6 +237,13 @@ struct PhysicsSystemOps {
         if (obj->InWorld) {
             s.World->removeCollisionObject(obj->Object);
             obj->InWorld = false;
+            if (obj->MovingSlot != PhysicsObject::c_notMoving) {
+                PhysicsObject* last = s.Moving.back();
+                s.Moving[obj->MovingSlot] = last;
+                last->MovingSlot = obj->MovingSlot;
+                s.Moving.pop_back();
+                obj->MovingSlot = PhysicsObject::c_notMoving;
+            }
             if (obj->Kind != PhysicsObjectKind::Static) s.DynamicLayersStale = true;
             // An empty world forgets its history: the broadphase's proxy numbers (which decide which body
             // of a new pair is the first, hence the solver's order) and its trees' rebalancing paths
@@ -274,7 +281,11 @@ struct PhysicsSystemOps {
                 ++s.StaticEdits;
             }
         }
-        if (obj->Kind != PhysicsObjectKind::Static) s.DynamicLayersStale = true;
+        if (obj->Kind != PhysicsObjectKind::Static) {
+            s.DynamicLayersStale = true;
+            obj->MovingSlot = s.Moving.size();
+            s.Moving.push_back(obj);
+        }
         obj->InWorld = true;
     }
 

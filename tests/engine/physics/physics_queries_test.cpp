@@ -467,4 +467,53 @@ TEST_F(PhysicsTest, OfTwoSurfacesAtOneDistanceARayReportsTheLowerPhysicsId) {
     }
 }
 
+// Rays and overlap tests for moving layers look through the world's moving objects: that set must follow
+// every body and trigger that comes, goes, is switched off and on or between kinematic and dynamic, in
+// any order.
+TEST_F(PhysicsTest, QueriesForMovingLayersFollowEveryBodyThatComesAndGoes) {
+    constexpr int c_body = 12;
+    constexpr int c_count = 9;
+    std::vector<engine::Rigidbody*> balls;
+    for (int i = 0; i < c_count; ++i) {
+        engine::Rigidbody* ball = MakeBall("Ball" + std::to_string(i), {4.0f * i, 2, 0}, 0.5f, 1, c_body);
+        ball->SetIsKinematic(true);
+        balls.push_back(ball);
+    }
+    engine::GameObject* trigger = MakeBox("Trigger", {-4, 2, 0}, {1, 1, 1}, c_body);
+    trigger->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+    StepPhysics();
+    const auto expectPresent = [&](const std::vector<bool>& present, const char* when) {
+        for (int i = 0; i < c_count; ++i) {
+            const Vector3 above(4.0f * i, 10, 0);
+            RaycastHit hit;
+            const bool found = Physics::Raycast(above, {0, -1, 0}, 20, 1u << c_body, hit, false);
+            EXPECT_EQ(found, present[i]) << when << ": ray at ball " << i;
+            if (found) EXPECT_EQ(hit.Collider->GetGameObject(), balls[i]->GetGameObject()) << when;
+            const std::vector<engine::Collider*> near =
+                Physics::OverlapSphere({4.0f * i, 2, 0}, 1.0f, 1u << c_body);
+            EXPECT_EQ(near.size(), present[i] ? 1u : 0u) << when << ": overlap at ball " << i;
+        }
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast({-4, 10, 0}, {0, -1, 0}, 20, 1u << c_body, hit, true)) << when;
+    };
+    std::vector<bool> present(c_count, true);
+    expectPresent(present, "all made");
+    for (int i : {4, 0, 8}) {
+        balls[i]->GetGameObject()->SetActive(false);
+        present[i] = false;
+    }
+    expectPresent(present, "three switched off");
+    balls[0]->GetGameObject()->SetActive(true);
+    present[0] = true;
+    for (int i : {1, 2, 7})
+        balls[i]->SetIsKinematic(false);
+    balls[2]->SetIsKinematic(true);
+    expectPresent(present, "one back, three switched to dynamic and one of them back");
+    World().DestroyImmediate(balls[5]->GetGameObject());
+    present[5] = false;
+    balls[8]->GetGameObject()->SetActive(true);
+    present[8] = true;
+    expectPresent(present, "one destroyed, one more back");
+}
+
 }  // namespace

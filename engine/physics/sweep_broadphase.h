@@ -12,10 +12,10 @@
 //   of them.
 // - Bounds handed over unchanged (the game fattens them, so most steps they are) are not quantized and
 //   compared edge by edge again.
-// - No mirror of the proxies in a dynamic tree for rays: Bullet renews it at every move, but only the odd
-//   ray through moving layers (the camera's, the pointer's) uses the broad phase, and those walk the
-//   proxies in the order of the first axis instead. The nearest hit is the same; only of two hits at
-//   exactly the same distance may the other one be reported.
+// - No mirror of the proxies in a dynamic tree for rays, which Bullet renews at every move: the game's
+//   rays and overlap tests look through its own static tree and list of moving objects instead (see
+//   physics_queries.cpp), and the broad phase's own ray and box tests, which the game does not call,
+//   walk every proxy.
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 
 #include <cstdint>

@@ -414,14 +414,14 @@ TEST_F(PhysicsTest, ARayTestingFewCollidersBreaksTiesAsTheTreeWalkDoes) {
 }
 
 // Two surfaces at exactly the same distance: a ray reports the one of the lower physics id (RaycastAll
-// lists it first), whether it walks the static colliders alone or the whole broad phase, and whichever
-// of the two was made first or stands first along the axes.
+// lists it first), whether it asks for static layers alone or for moving ones too, and whichever of the
+// two was made first or stands first along the axes.
 TEST_F(PhysicsTest, OfTwoSurfacesAtOneDistanceARayReportsTheLowerPhysicsId) {
     constexpr int c_body = 12;
     struct Case {
         const char* Name;
         bool FirstOnLeft;
-        bool SecondIsBody;  // a kinematic body's box, so that only the broad phase meets it
+        bool SecondIsBody;  // a kinematic body's box, met only by the pass over the moving objects
     };
     const Case cases[] = {
         {"two static slabs, the first made on the left", true, false},
@@ -441,7 +441,7 @@ TEST_F(PhysicsTest, OfTwoSurfacesAtOneDistanceARayReportsTheLowerPhysicsId) {
                 made.push_back(MakeBox(k == 0 ? "First" : "Second", at, {4, 1, 4}, c_ground));
             }
         }
-        // A body elsewhere on the body layer: a ray for that layer walks the broad phase.
+        // A body elsewhere on the body layer: a ray for that layer also tests the moving objects.
         engine::Rigidbody* far = MakeBall("Far", {30, 5, 30}, 0.5f, 1, c_body);
         far->SetIsKinematic(true);
         made.push_back(far->GetGameObject());

@@ -68,8 +68,9 @@ struct GameScene {
 // kinematic box moved onto it every step, over one static box floor. With `triggers`, each car also
 // carries the trigger volumes of a game car (its six sensors in one compound, and the car's own
 // trigger), moved with the box every step, with the same layer filtering.
-// With `sweep`, the broad phase is Bullet's sweep and prune over the game's world bounds, as in the
-// game (which keeps it for its deterministic pair order), instead of Bullet's dynamic tree.
+// With `sweep`, the broad phase is Bullet's own sweep and prune over the game's world bounds (the kind
+// the game keeps for its deterministic pair order; the game's drops the ray tree), instead of Bullet's
+// dynamic tree.
 struct BareScene {
     static std::unique_ptr<btBroadphaseInterface> MakeBroadphase(bool sweep) {
         if (!sweep) return std::make_unique<btDbvtBroadphase>();
@@ -225,8 +226,8 @@ BENCHMARK(BM_CarBareBulletStep)
 // Both, interleaved in one run, so that the ratio is measured under the same machine load. Second
 // argument: 0 compares the full game frame with spheres and boxes only; 1 compares it with the same
 // bodies plus the cars' trigger volumes; 2 compares a game frame whose cars have their sensors off
-// with spheres and boxes only; 3 is 0 with the bare bodies in the game's own broad phase (sweep and
-// prune), which tells the game's own work from the broad phase's.
+// with spheres and boxes only; 3 is 0 with the bare bodies in Bullet's sweep and prune, which tells the
+// game's own work from the choice of broad phase.
 void BM_CarGameToBareRatio(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int variant = static_cast<int>(state.range(1));

@@ -307,8 +307,7 @@ unsigned DynamicLayerMask(PhysicsWorldState& s) {
             const int layer = c->GetGameObject()->GetLayer();
             if (layer >= 0 && layer < 32) layers |= 1u << layer;
         };
-        for (const auto& obj : s.Objects) {
-            if (!obj->InWorld || obj->Kind == PhysicsObjectKind::Static) continue;
+        for (const PhysicsObject* obj : s.Moving) {
             if (obj->Single) add(obj->Single);
             if (obj->Kind == PhysicsObjectKind::Body) {
                 add(obj->Body);
@@ -671,7 +670,7 @@ void PhysicsSystem::BodyKinematicChanged(Rigidbody* rb) {
         return;
     }
     // Out and back in with the same layers: the world's set of moving layers stays what it was (renewing
-    // it walks every object, and a full field switches bodies many times a step).
+    // it walks every moving object, and a full field switches bodies many times a step).
     // The broad phase holds the body's place while it is out (see SweepBroadphase).
     const bool wasIn = obj->InWorld;
     const bool layersStale = m_state->DynamicLayersStale;

@@ -44,8 +44,7 @@ btBroadphaseProxy* SweepBroadphase::createProxy(const btVector3& aabbMin, const 
         if (held->m_clientObject == userPtr) {
             // Bullet would give the object the handle it just freed (the free list's head) again.
             m_held = 0;
-            Return(held, aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask, shapeType,
-                   dispatcher);
+            Return(held, aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher);
             m_boundsSet[static_cast<unsigned>(held->m_uniqueId)] = 0;
             return held;
         }
@@ -65,9 +64,8 @@ void SweepBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
         return;
     }
     m_holdNext = false;
-    // What Bullet's removal does before it sorts the edges out, in its order.
+    // What Bullet's removal does before it sorts the edges out (there is no ray tree to leave).
     Handle* handle = static_cast<Handle*>(proxy);
-    if (m_raycastAccelerator) m_raycastAccelerator->destroyProxy(handle->m_dbvtProxy, dispatcher);
     if (!m_pairCache->hasDeferredRemoval())
         m_pairCache->removeOverlappingPairsContainingProxy(handle, dispatcher);
     m_held = static_cast<unsigned>(handle->m_uniqueId);
@@ -75,7 +73,7 @@ void SweepBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 }
 
 void SweepBroadphase::Return(Handle* handle, const btVector3& aabbMin, const btVector3& aabbMax, void* owner,
-                             int group, int mask, int shapeType, btDispatcher* dispatcher) {
+                             int group, int mask, btDispatcher* dispatcher) {
     unsigned min[3], max[3];
     quantize(min, aabbMin, 0);
     quantize(max, aabbMax, 1);
@@ -111,9 +109,6 @@ void SweepBroadphase::Return(Handle* handle, const btVector3& aabbMin, const btV
         if (m_userPairCallback) m_userPairCallback->removeOverlappingPair(handle, other, dispatcher);
     }
     Place(2, handle, min[2], max[2], dispatcher);
-    if (m_raycastAccelerator)
-        handle->m_dbvtProxy =
-            m_raycastAccelerator->createProxy(aabbMin, aabbMax, shapeType, owner, group, mask, dispatcher);
 }
 
 // Sorting in from the end puts an edge after every other edge at or below its position; moving it from

@@ -54,7 +54,7 @@ public:
 private:
     void CompleteHeldRemoval();
     void Return(Handle* handle, const btVector3& aabbMin, const btVector3& aabbMax, void* owner, int group,
-                int mask, int shapeType, btDispatcher* dispatcher);
+                int mask, btDispatcher* dispatcher);
     // The handle's two edges on one axis, moved to where sorting them in from the end would put them.
     void Place(int axis, Handle* handle, unsigned min, unsigned max, btDispatcher* dispatcher);
 

@@ -122,20 +122,10 @@ void ClosestCarGrid::Refile(uint32_t index) {
 }
 
 Car* ClosestCarGrid::ScanFiled(const Car* car, const engine::Vector3& from, float& distance) const {
-    float best = std::numeric_limits<float>::max();
-    Car* closest = nullptr;
-    for (size_t i = 0; i < m_cars.size(); ++i) {
-        Car* other = m_cars[i];
-        if (other == car || m_cellOf[i] == c_none) continue;
-        const engine::Vector3 offset = m_positions[i] - from;
-        const float d = glm::dot(offset, offset);
-        if (d < best && other->Alive()) {
-            best = d;
-            closest = other;
-        }
-    }
-    distance = std::sqrt(best);
-    return closest;
+    // A car whose node is gone is off the grid, and not touched.
+    return ScanNearestCar(
+        m_cars, car, from, [this](size_t i) { return m_positions[i]; }, distance,
+        [this](size_t i) { return m_cellOf[i] == c_none; });
 }
 
 Car* ClosestCarGrid::Find(const Car* car, float& distance) {

@@ -23,8 +23,7 @@ struct Broadphase {
     engine::IndexedPairCache Pairs;
     engine::SweepBroadphase Sweep{btVector3(-100, -100, -100), btVector3(100, 100, 100), 256, &Pairs};
     std::vector<btBroadphaseProxy*> Proxies;  // by object, null while the object is out
-    // Bullet frees a proxy's ray-mirror leaf only when the proxy is destroyed, as a world does with its
-    // objects before it goes.
+    // The proxies left at the end are destroyed, as a world destroys its objects before it goes.
     ~Broadphase() {
         for (btBroadphaseProxy* proxy : Proxies) {
             if (proxy) Sweep.destroyProxy(proxy, nullptr);
